@@ -1,0 +1,97 @@
+#include "api/history.h"
+
+#include <cctype>
+#include <deque>
+#include <mutex>
+
+namespace zv::api {
+namespace {
+
+std::mutex& Mu() {
+  static std::mutex mu;
+  return mu;
+}
+std::deque<HistoryRecord>& Records() {
+  static std::deque<HistoryRecord> records;
+  return records;
+}
+
+bool IsSecretKey(std::string_view raw_key) {
+  std::string k;
+  for (char c : raw_key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return k == "password" || k == "key" || k == "license";
+}
+
+// End of the JSON string that starts at text[i] (the opening quote); the
+// index after its closing quote, or npos.
+size_t StringEnd(std::string_view text, size_t i) {
+  for (size_t j = i + 1; j < text.size(); ++j) {
+    if (text[j] == '\\') ++j;
+    else if (text[j] == '"') return j + 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+void AppendHistory(HistoryRecord record) {
+  std::lock_guard lock(Mu());
+  auto& r = Records();
+  r.push_back(std::move(record));
+  while (r.size() > kHistoryLimit) r.pop_front();
+}
+
+std::vector<HistoryRecord> RecentHistory(size_t n) {
+  std::lock_guard lock(Mu());
+  const auto& r = Records();
+  std::vector<HistoryRecord> out;
+  for (auto it = r.rbegin(); it != r.rend() && out.size() < n; ++it) out.push_back(*it);
+  return out;
+}
+
+size_t HistorySize() {
+  std::lock_guard lock(Mu());
+  return Records().size();
+}
+
+std::string MaskRequestText(std::string_view text) {
+  // A small scanner over the JSON tokens: a string directly followed by ":"
+  // is a key; a string value after a secret key is replaced.
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  bool mask_next = false;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c != '"') {
+      if (mask_next && c != ':' && c != ' ' && c != '\t' && c != '\n' && c != '\r') mask_next = false;
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t end = StringEnd(text, i);
+    if (end == std::string_view::npos) {
+      // An unterminated string: keep nothing of it that might be a secret.
+      if (mask_next) out += "\"****";
+      else out.append(text.substr(i));
+      break;
+    }
+    std::string_view token = text.substr(i, end - i);
+    size_t k = end;
+    while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\n' || text[k] == '\r')) ++k;
+    bool is_key = k < text.size() && text[k] == ':';
+    if (is_key) {
+      out.append(token);
+      mask_next = IsSecretKey(token.substr(1, token.size() - 2));
+    } else if (mask_next) {
+      out += token.size() > 2 ? "\"****\"" : "\"\"";
+      mask_next = false;
+    } else {
+      out.append(token);
+    }
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace zv::api

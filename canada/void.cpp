@@ -1,0 +1,7 @@
+#include "canada/carrier.h"
+
+namespace zv::canada {
+
+shipping::OpResult Carrier::VoidShipment() { return shipping::EmptyAnswer(); }
+
+}  // namespace zv::canada

@@ -1,0 +1,7 @@
+#include "dhl/de/carrier.h"
+
+namespace zv::dhl::de {
+
+shipping::OpResult Carrier::VoidShipment() { return shipping::EmptyAnswer(); }
+
+}  // namespace zv::dhl::de

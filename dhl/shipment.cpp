@@ -1,0 +1,7 @@
+#include "dhl/carrier.h"
+
+namespace zv::dhl {
+
+shipping::OpResult Carrier::SubmitShipment() { return shipping::NotBuilt("dhl", "SubmitShipment"); }
+
+}  // namespace zv::dhl

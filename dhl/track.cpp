@@ -1,0 +1,7 @@
+#include "dhl/carrier.h"
+
+namespace zv::dhl {
+
+shipping::OpResult Carrier::Track() { return shipping::NotBuilt("dhl", "Track"); }
+
+}  // namespace zv::dhl

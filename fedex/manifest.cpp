@@ -1,0 +1,7 @@
+#include "fedex/carrier.h"
+
+namespace zv::fedex {
+
+shipping::OpResult Carrier::CreateManifest() { return shipping::NotBuilt("fedex", "CreateManifest"); }
+
+}  // namespace zv::fedex

@@ -1,0 +1,7 @@
+#include "gso/carrier.h"
+
+namespace zv::gso {
+
+shipping::OpResult Carrier::ValidateAddress() { return shipping::EmptyAnswer(); }
+
+}  // namespace zv::gso

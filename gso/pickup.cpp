@@ -1,0 +1,10 @@
+#include "gso/carrier.h"
+
+namespace zv::gso {
+
+shipping::OpResult Carrier::CancelPickup() { return shipping::EmptyAnswer(); }
+shipping::OpResult Carrier::CreatePickup() { return shipping::EmptyAnswer(); }
+shipping::OpResult Carrier::PickupRate() { return shipping::EmptyAnswer(); }
+shipping::OpResult Carrier::PickupStatus() { return shipping::EmptyAnswer(); }
+
+}  // namespace zv::gso

@@ -1,0 +1,7 @@
+#include "ontrac/carrier.h"
+
+namespace zv::ontrac {
+
+shipping::OpResult Carrier::GetAllRates() { return shipping::NotBuilt("ontrac", "GetAllRates"); }
+
+}  // namespace zv::ontrac

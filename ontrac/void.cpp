@@ -1,0 +1,7 @@
+#include "ontrac/carrier.h"
+
+namespace zv::ontrac {
+
+shipping::OpResult Carrier::VoidShipment() { return shipping::EmptyAnswer(); }
+
+}  // namespace zv::ontrac

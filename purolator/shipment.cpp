@@ -1,0 +1,7 @@
+#include "purolator/carrier.h"
+
+namespace zv::purolator {
+
+shipping::OpResult Carrier::SubmitShipment() { return shipping::EmptyAnswer(); }
+
+}  // namespace zv::purolator

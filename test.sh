@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the whole test suite: the unit, end-to-end and server tests of the
+# build made by setup.sh, then the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then short fuzz runs.
+#   ZV_QUICK=1 ./test.sh   only the first part
+set -euo pipefail
+cd "$(dirname "$0")"
+jobs=$(nproc)
+
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+if [[ "${ZV_QUICK:-0}" == 1 ]]; then exit 0; fi
+
+# Sanitizer build of the test programs.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCH=OFF -DZV_PHP=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE "slow|server"
+
+# Short coverage-guided fuzz runs of the decoders.
+if [[ -d fuzz ]]; then
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_PHP=OFF >/dev/null
+  cmake --build build-fuzz -j"$jobs" --target zv_fuzzers
+  for f in build-fuzz/fuzz/*_fuzz; do
+    echo "fuzzing $(basename "$f")"
+    "$f" -max_total_time="${ZV_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 -print_final_stats=0 2>&1 | tail -n 3
+  done
+fi

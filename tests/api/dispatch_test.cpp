@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "api/carriers.h"
+#include "api/dispatch.h"
+#include "api/history.h"
+#include "shipping/env.h"
+
+namespace zv::api {
+namespace {
+
+// An adapter that answers without a network exchange: it echoes what it was
+// given and records one made-up exchange.
+class EchoCarrier : public shipping::Carrier {
+  ZV_CARRIER_OPERATIONS
+ private:
+  shipping::Request r_;
+};
+
+shipping::OpResult Echo(const shipping::Request& r, bool fail) {
+  shipping::OpResult res;
+  shipping::Rates rates;
+  shipping::Rate rate;
+  rate.Desc = r.Params.Service + "|" + r.Params.Password + "|" + (r.Params.DebugMode ? "debug" : "prod") + "|" +
+              std::to_string(r.Params.Length) + "|" + r.Params.ShipCity;
+  rate.Rate = 10.5;
+  rates.Rates.push_back(rate);
+  res.Response.Data = rates;
+  res.Response.Transactions.push_back({"<req/>", "<resp/>", 200, "https://carrier.test/rate", 1500});
+  if (fail) res.Err = "carrier said no";
+  if (r.Params.Service == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  if (r.Params.Service == "throw") throw std::runtime_error("boom");
+  return res;
+}
+
+void EchoCarrier::New(const shipping::Request& r) { r_ = r; }
+shipping::OpResult EchoCarrier::GetAllRates() { return Echo(r_, false); }
+shipping::OpResult EchoCarrier::SubmitShipment() { return Echo(r_, true); }
+shipping::OpResult EchoCarrier::AccountInfo() { return shipping::UnsupportedAction(); }
+shipping::OpResult EchoCarrier::CancelPickup() { return shipping::EmptyAnswer(); }
+shipping::OpResult EchoCarrier::CreateManifest() { return shipping::UnsupportedAction(); }
+shipping::OpResult EchoCarrier::CreatePickup() { return shipping::EmptyAnswer(); }
+shipping::OpResult EchoCarrier::FindLocations() { return shipping::UnsupportedAction(); }
+shipping::OpResult EchoCarrier::GetSubscription() { return shipping::EmptyAnswer(); }
+shipping::OpResult EchoCarrier::PickupRate() { return shipping::EmptyAnswer(); }
+shipping::OpResult EchoCarrier::PickupStatus() { return shipping::EmptyAnswer(); }
+shipping::OpResult EchoCarrier::PurchasePostage() { return shipping::UnsupportedAction(); }
+shipping::OpResult EchoCarrier::TimeInTransit() { return shipping::EmptyAnswer(); }
+shipping::OpResult EchoCarrier::Track() { return shipping::EmptyAnswer(); }
+shipping::OpResult EchoCarrier::ValidateAddress() { return shipping::EmptyAnswer(); }
+shipping::OpResult EchoCarrier::VoidShipment() { return shipping::EmptyAnswer(); }
+
+class Dispatch : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    AddCarrierForTesting("echo-test", [] { return std::unique_ptr<shipping::Carrier>(new EchoCarrier()); });
+  }
+  static rapidjson::Document Parse(const std::string& s) {
+    rapidjson::Document d;
+    d.Parse(s.c_str());
+    EXPECT_FALSE(d.HasParseError()) << s;
+    return d;
+  }
+  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
+  static std::string Msg(const rapidjson::Document& d) { return d["meta"]["error_message"].GetString(); }
+};
+
+TEST_F(Dispatch, FixedMessagesOfTheDispatcher) {
+  struct Case {
+    const char* text;
+    int code;
+    const char* msg;
+  } cases[] = {
+      {R"({"carrier":"nope","action":"nope"})", 500, "Unsupported carrier"},
+      {R"({"carrier":"ups ","action":"track"})", 500, "Unsupported carrier"},
+      {R"({"batch":[],"carrier":""})", 500, "Unsupported carrier"},
+      {R"({"carrier":"ups","action":"fly"})", 500, "Unsupported carrier action"},
+      {R"({"carrier":"UPS","action":"AccountInfo"})", 500, "Unsupported action"},
+      {R"({"carrier":"fedex","action":"pickuprate"})", 200, ""},
+      {R"({"carrier":"dhl-de","action":"track"})", 200, ""},
+      {R"({"carrier":"dhl-de","action":"findlocations"})", 500, "Unsupported action"},
+      {R"({"carrier":"stamps","action":"findlocations"})", 500, "Unsupported action"},
+      {R"({"carrier":"usps","action":"voidshipment"})", 200, ""},
+  };
+  for (const auto& c : cases) {
+    auto d = Parse(DoRequest(c.text));
+    EXPECT_EQ(Code(d), c.code) << c.text;
+    EXPECT_EQ(Msg(d), c.msg) << c.text;
+    EXPECT_TRUE(d["data"].IsNull());
+  }
+}
+
+TEST_F(Dispatch, EveryCarrierAndActionAnswersAnEnvelope) {
+  const char* carriers[] = {"ups", "fedex", "usps", "usps-evs", "stamps", "dhl", "dhl-de", "dhl-globalmail",
+                            "dhl-pl", "dpd", "royalmail", "canada", "purolator", "dicom", "gso", "ontrac"};
+  const char* actions[] = {"track", "getallrates", "submitshipment", "addressvalidate", "voidshipment",
+                           "timeintransit", "pickuprate", "createpickup", "pickupstatus", "cancelpickup",
+                           "getsubscription", "purchasepostage", "createmanifest", "findlocations", "accountinfo"};
+  ASSERT_EQ(CarrierTable().size(), 17u);  // 16 carriers and the test carrier
+  for (const char* c : carriers) {
+    for (const char* a : actions) {
+      std::string text = std::string(R"({"carrier":")") + c + R"(","action":")" + a + R"("})";
+      auto d = Parse(DoRequest(text));
+      int code = Code(d);
+      std::string msg = Msg(d);
+      // Empty answers have code 200; anything else names why it failed.
+      if (code == 200) {
+        EXPECT_EQ(msg, "") << text;
+      } else {
+        EXPECT_FALSE(msg.empty()) << text;
+      }
+    }
+  }
+}
+
+TEST_F(Dispatch, InvalidJsonAddsNoHistory) {
+  size_t before = HistorySize();
+  for (const char* t : {"", "not json", R"({"carrier":"ups","params":{"length":12.5}})"}) {
+    auto d = Parse(DoRequest(t));
+    EXPECT_EQ(Code(d), 500);
+    EXPECT_EQ(Msg(d).rfind("Invalid JSON - ", 0), 0u) << Msg(d);
+  }
+  if (before < kHistoryLimit) {
+    EXPECT_EQ(HistorySize(), before);
+  }
+}
+
+TEST_F(Dispatch, EnvelopeLayout) {
+  std::string out = DoRequest(R"({"carrier":"echo-test","action":"getallrates","params":{"service":"<b>"}})");
+  EXPECT_EQ(out.rfind("{\n  \"meta\": {\n    \"code\": 200,\n    \"error_message\": \"\"\n  },\n  \"data\": {", 0), 0u)
+      << out;
+  EXPECT_EQ(out.back(), '}');
+  EXPECT_NE(out.find("\\u003cb\\u003e"), std::string::npos);
+  EXPECT_EQ(out.find("debug_information"), std::string::npos);
+}
+
+TEST_F(Dispatch, EnvironmentDefaultsAndPresentEmptyKeys) {
+  shipping::env::Set("ZV_ECHO_TEST_PASSWORD", "from-env");
+  auto desc = [&](const std::string& params) {
+    auto d = Parse(DoRequest(R"({"carrier":"echo-test","action":"getallrates","params":)" + params + "}"));
+    return std::string(d["data"]["rates"][0]["desc"].GetString());
+  };
+  EXPECT_EQ(desc("{}"), "|from-env|prod|0|");
+  EXPECT_EQ(desc(R"({"password":null})"), "|from-env|prod|0|");
+  EXPECT_EQ(desc(R"({"password":""})"), "||prod|0|");
+  EXPECT_EQ(desc(R"({"password":"mine"})"), "|mine|prod|0|");
+  EXPECT_EQ(desc(R"({"test":true,"debug_mode":false})"), "|from-env|debug|0|");
+  shipping::env::Unset("ZV_ECHO_TEST_PASSWORD");
+}
+
+TEST_F(Dispatch, DebugBlockOnFailureCarriesTransactions) {
+  SetBuildInfo({"1.2.3", "abc", "2017-04-07_06:01:07PM"});
+  auto d = Parse(DoRequest(R"({"carrier":"echo-test","action":"submitshipment","params":{"debug":true}})"));
+  EXPECT_EQ(Code(d), 500);
+  EXPECT_EQ(Msg(d), "carrier said no");
+  const auto& dbg = d["meta"]["debug_information"];
+  EXPECT_STREQ(dbg["version"].GetString(), "1.2.3");
+  EXPECT_STREQ(dbg["build_hash"].GetString(), "abc");
+  ASSERT_EQ(dbg["transactions"].Size(), 1u);
+  EXPECT_EQ(dbg["transactions"][0]["duration"].GetInt(), 1500);
+  EXPECT_TRUE(d["data"].IsObject());  // data is written also with an error
+  // Without a transaction list the block shows null.
+  d = Parse(DoRequest(R"({"carrier":"fedex","action":"pickuprate","params":{"debug":true}})"));
+  EXPECT_TRUE(d["meta"]["debug_information"]["transactions"].IsNull());
+}
+
+TEST_F(Dispatch, BatchRunsItemsConcurrentlyAndReportsFirstFailure) {
+  size_t before = HistorySize();
+  std::string out = DoRequest(R"({"batch":[
+    {"request_id":"slow","request":{"carrier":"echo-test","action":"getallrates","params":{"service":"slow"}}},
+    {"request_id":"bad","request":{"carrier":"echo-test","action":"submitshipment","params":{"debug":true}}},
+    {"request_id":"len","request":{"carrier":"echo-test","action":"getallrates","params":{"length":12.5}}},
+    {"request_id":"nope","request":{"carrier":"nope","action":"track"}}
+  ]})");
+  auto d = Parse(out);
+  EXPECT_EQ(Code(d), 500);
+  EXPECT_FALSE(d["meta"].HasMember("debug_information"));
+  const auto& items = d["data"];
+  ASSERT_EQ(items.Size(), 4u);
+  // The slow item finishes last.
+  EXPECT_STREQ(items[3]["request_id"].GetString(), "slow");
+  std::string msg = Msg(d);
+  EXPECT_TRUE(msg == "carrier said no" || msg == "Unsupported carrier" || msg.rfind("Invalid JSON - ", 0) == 0) << msg;
+  for (const auto& it : items.GetArray()) {
+    std::string id = it["request_id"].GetString();
+    if (id == "len" || id == "nope") {
+      EXPECT_TRUE(it["response"].IsNull()) << id;
+    } else {
+      EXPECT_TRUE(it["response"].IsObject()) << id;
+    }
+  }
+  if (before < kHistoryLimit) {
+    EXPECT_EQ(HistorySize(), before + 1);
+  }
+  auto rec = RecentHistory(1);
+  ASSERT_EQ(rec.size(), 1u);
+  EXPECT_EQ(rec[0].Transactions.size(), 2u);  // slow and bad made one each
+  EXPECT_EQ(rec[0].Response, out);
+}
+
+TEST_F(Dispatch, BatchItemsTakeEnvironmentForEmptyKeys) {
+  shipping::env::Set("ZV_ECHO_TEST_PASSWORD", "env-pw");
+  auto d = Parse(DoRequest(
+      R"({"batch":[{"request_id":"1","request":{"carrier":"echo-test","action":"getallrates","params":{"password":""}}}]})"));
+  EXPECT_STREQ(d["data"][0]["response"]["rates"][0]["desc"].GetString(), "|env-pw|prod|0|");
+  shipping::env::Unset("ZV_ECHO_TEST_PASSWORD");
+}
+
+TEST_F(Dispatch, ALargeBatchRunsEveryItem) {
+  std::string text = R"({"batch":[)";
+  for (int i = 0; i < 2000; ++i) {
+    if (i) text += ",";
+    text += R"({"request_id":")" + std::to_string(i) + R"(","request":{"carrier":"echo-test","action":"getallrates"}})";
+  }
+  text += "]}";
+  auto d = Parse(DoRequest(text));
+  EXPECT_EQ(Code(d), 200);
+  EXPECT_EQ(d["data"].Size(), 2000u);
+}
+
+TEST_F(Dispatch, AFaultInsideAnAdapterIsAnError) {
+  auto d = Parse(DoRequest(R"({"carrier":"echo-test","action":"getallrates","params":{"service":"throw"}})"));
+  EXPECT_EQ(Code(d), 500);
+  EXPECT_NE(Msg(d).find("boom"), std::string::npos);
+  d = Parse(DoRequest(R"({"batch":[{"request_id":"t","request":{"carrier":"echo-test","action":"getallrates",
+      "params":{"service":"throw"}}},{"request_id":"ok","request":{"carrier":"echo-test","action":"getallrates"}}]})"));
+  EXPECT_EQ(Code(d), 500);
+  EXPECT_EQ(d["data"].Size(), 2u);
+}
+
+TEST_F(Dispatch, HistoryIsMaskedAndBounded) {
+  DoRequest(R"({"carrier":"echo-test","action":"getallrates","params":{"Password":"s3cret","key":"k3y",
+      "license":"l1c","username":"me"}})");
+  auto rec = RecentHistory(1);
+  ASSERT_EQ(rec.size(), 1u);
+  EXPECT_EQ(rec[0].Request.find("s3cret"), std::string::npos);
+  EXPECT_EQ(rec[0].Request.find("k3y"), std::string::npos);
+  EXPECT_EQ(rec[0].Request.find("l1c"), std::string::npos);
+  EXPECT_NE(rec[0].Request.find("\"me\""), std::string::npos);
+  for (size_t i = 0; i < kHistoryLimit + 5; ++i) DoRequest(R"({"carrier":"fedex","action":"pickuprate"})");
+  EXPECT_EQ(HistorySize(), kHistoryLimit);
+  EXPECT_EQ(RecentHistory(10).size(), 10u);
+}
+
+TEST(MaskRequestText, KeepsTheTextButTheSecrets) {
+  struct Case {
+    const char* in;
+    const char* want;
+  } cases[] = {
+      {R"({"password":"a\"b","keyx":"v"})", R"({"password":"****","keyx":"v"})"},
+      {R"({"batch":[{"request":{"params":{"KEY" : "zz"}}}]})", R"({"batch":[{"request":{"params":{"KEY" : "****"}}}]})"},
+      {R"({"license":"","x":"password"})", R"({"license":"","x":"password"})"},
+      {R"({"password":)", R"({"password":)"},
+      {R"({"password":"unterminated)", R"({"password":"****)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskRequestText(c.in), c.want);
+}
+
+}  // namespace
+}  // namespace zv::api

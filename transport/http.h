@@ -1,0 +1,82 @@
+#pragma once
+// The one HTTP exchange every adapter uses (libcurl underneath; adapters never
+// touch libcurl). TLS verification is always on; extra trust anchors come from
+// the CA-bundle setting. Carrier hosts are settings.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shipping/records.h"
+
+namespace zv::transport {
+
+struct BasicAuth {
+  std::string Login;
+  std::string Password;
+};
+
+// A client certificate and its private key, both PEM, held in memory.
+struct ClientCert {
+  std::string CertPEM;
+  std::string KeyPEM;
+};
+
+enum class ProxyMode {
+  kEnvironment,  // the process's proxy settings (http_proxy, https_proxy, no_proxy)
+  kNone,         // never a proxy
+  kExplicit,     // HttpRequest::ProxyURL
+};
+
+struct HttpRequest {
+  std::string Method = "POST";  // POST or GET
+  std::string URL;
+  std::vector<std::pair<std::string, std::string>> Headers;  // sent as given
+  std::string Body;
+  std::optional<BasicAuth> Auth;
+  // Connection time-out; zero keeps the platform's default.
+  std::chrono::seconds ConnectTimeout{0};
+  ProxyMode Proxy = ProxyMode::kEnvironment;
+  std::string ProxyURL;  // for kExplicit: "http://host:port"
+  // Pooled exchanges keep and reuse their connection; the others close it.
+  bool KeepAlive = true;
+  std::optional<ClientCert> Cert;
+};
+
+struct HttpResponse {
+  // Empty when an answer was received (whatever its status); otherwise the
+  // transport's failure text (no connection, TLS failure, closed mid-answer).
+  std::string Error;
+  int64_t StatusCode = 0;
+  std::vector<std::pair<std::string, std::string>> Headers;  // names lower-cased
+  std::string Body;  // gzip and deflate answers are inflated
+  std::chrono::nanoseconds Duration{0};
+
+  bool ok() const { return Error.empty(); }
+  // First header of that (lower-case) name, or empty.
+  std::string Header(std::string_view name) const;
+};
+
+// Sends one request and waits for the whole answer. No time-out on the whole
+// exchange. Credentials are never sent on to another host on a redirect, and
+// redirects to plain http are refused.
+HttpResponse Exchange(const HttpRequest& request);
+
+// Endpoint settings. The carrier's public URL is the default; the variable
+// ZV_<CARRIER>_HOST (production) or ZV_<CARRIER>_TEST_HOST (test), carrier
+// upper-cased with "-" as "_", replaces its scheme and host (and port) when
+// set: "https://127.0.0.1:8443" or "127.0.0.1:8443" (https kept).
+std::string EndpointURL(std::string_view carrier, bool test, std::string_view default_url);
+
+// The CA bundle of extra trust anchors (setting ZV_CA_BUNDLE), or empty.
+std::string CABundle();
+
+// The record of one exchange: the URL (already masked where it carries a
+// credential, see transport/mask.h), the request text as the adapter masked
+// it, and the answer's body, status and duration.
+shipping::Transaction MakeTransaction(std::string url, std::string masked_request, const HttpResponse& response);
+
+}  // namespace zv::transport

@@ -1,0 +1,7 @@
+#include "ups/carrier.h"
+
+namespace zv::ups {
+
+shipping::OpResult Carrier::ValidateAddress() { return shipping::NotBuilt("ups", "ValidateAddress"); }
+
+}  // namespace zv::ups

@@ -1,0 +1,7 @@
+#include "ups/carrier.h"
+
+namespace zv::ups {
+
+shipping::OpResult Carrier::SubmitShipment() { return shipping::NotBuilt("ups", "SubmitShipment"); }
+
+}  // namespace zv::ups

@@ -1,0 +1,12 @@
+#include "usps/carrier.h"
+
+namespace zv::usps {
+
+void Carrier::New(const shipping::Request& request) { request_ = request; }
+
+shipping::OpResult Carrier::AccountInfo() { return shipping::UnsupportedAction(); }
+shipping::OpResult Carrier::FindLocations() { return shipping::UnsupportedAction(); }
+shipping::OpResult Carrier::GetSubscription() { return shipping::EmptyAnswer(); }
+shipping::OpResult Carrier::PurchasePostage() { return shipping::UnsupportedAction(); }
+
+}  // namespace zv::usps

@@ -1,0 +1,10 @@
+#include "usps/carrier.h"
+
+namespace zv::usps {
+
+shipping::OpResult Carrier::CancelPickup() { return shipping::EmptyAnswer(); }
+shipping::OpResult Carrier::CreatePickup() { return shipping::EmptyAnswer(); }
+shipping::OpResult Carrier::PickupRate() { return shipping::EmptyAnswer(); }
+shipping::OpResult Carrier::PickupStatus() { return shipping::EmptyAnswer(); }
+
+}  // namespace zv::usps

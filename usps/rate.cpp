@@ -1,0 +1,7 @@
+#include "usps/carrier.h"
+
+namespace zv::usps {
+
+shipping::OpResult Carrier::GetAllRates() { return shipping::NotBuilt("usps", "GetAllRates"); }
+
+}  // namespace zv::usps
