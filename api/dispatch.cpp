@@ -199,7 +199,22 @@ OpResult RouteRequest(shipping::Request request) {
   return (c.get()->*(op->second))();
 }
 
+namespace {
+std::string DoRequestUnguarded(std::string_view text);
+}  // namespace
+
 std::string DoRequest(std::string_view text) {
+  try {
+    return DoRequestUnguarded(text);
+  } catch (const std::exception& e) {
+    // Out of memory and the like: still answer an envelope.
+    log::Line(std::string("request failed: ") + e.what());
+    return "{\n  \"meta\": {\n    \"code\": 500,\n    \"error_message\": \"internal error\"\n  },\n  \"data\": null\n}";
+  }
+}
+
+namespace {
+std::string DoRequestUnguarded(std::string_view text) {
   {
     shipping::BatchRequest batch;
     json::Decode(text, batch);  // errors ignored: a mismatched field stays unset
@@ -238,5 +253,6 @@ std::string DoRequest(std::string_view text) {
   AppendHistory({MaskRequestText(text), out, ToHistory(res.Response.Transactions)});
   return out;
 }
+}  // namespace
 
 }  // namespace zv::api

@@ -42,7 +42,7 @@ ZonedTime ZonedTime::Now() {
 std::string ZonedTime::Date() const {
   auto local = std::chrono::floor<std::chrono::days>(time + offset);
   std::chrono::year_month_day ymd{local};
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
                 static_cast<unsigned>(ymd.day()));
   return buf;
@@ -78,7 +78,7 @@ std::string ConvertTimeToISO(std::string_view value, std::string_view layout) {
   std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(mo)),
                                   std::chrono::day(static_cast<unsigned>(d))};
   if (!ymd.ok() || h > 23 || mi > 59 || s > 59) return std::string(value);
-  char buf[40];
+  char buf[64];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d-00:00", y, mo, d, h, mi, s);
   return buf;
 }

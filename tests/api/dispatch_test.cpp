@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -28,7 +29,7 @@ shipping::OpResult Echo(const shipping::Request& r, bool fail) {
   shipping::Rate rate;
   rate.Desc = r.Params.Service + "|" + r.Params.Password + "|" + (r.Params.DebugMode ? "debug" : "prod") + "|" +
               std::to_string(r.Params.Length) + "|" + r.Params.ShipCity;
-  rate.Rate = 10.5;
+  rate.Rate = r.Params.Service == "nan" ? std::nan("") : 10.5;
   rates.Rates.push_back(rate);
   res.Response.Data = rates;
   res.Response.Transactions.push_back({"<req/>", "<resp/>", 200, "https://carrier.test/rate", 1500});
@@ -231,6 +232,14 @@ TEST_F(Dispatch, AFaultInsideAnAdapterIsAnError) {
       "params":{"service":"throw"}}},{"request_id":"ok","request":{"carrier":"echo-test","action":"getallrates"}}]})"));
   EXPECT_EQ(Code(d), 500);
   EXPECT_EQ(d["data"].Size(), 2u);
+}
+
+TEST_F(Dispatch, AnEnvelopeThatCannotBeEncodedSaysSo) {
+  std::string out = DoRequest(R"({"carrier":"echo-test","action":"getallrates","params":{"service":"nan"}})");
+  auto d = Parse(out);
+  EXPECT_EQ(Code(d), 500);
+  EXPECT_NE(Msg(d).find("NaN"), std::string::npos);
+  EXPECT_TRUE(d["data"].IsNull());
 }
 
 TEST_F(Dispatch, HistoryIsMaskedAndBounded) {
