@@ -215,21 +215,25 @@ std::string DoRequest(std::string_view text) {
 
 namespace {
 std::string DoRequestUnguarded(std::string_view text) {
-  {
+  // The text is parsed once; the three readings below walk the same tree.
+  rapidjson::Document doc;
+  std::optional<std::string> syntax = json::Parse(text, doc);
+  if (!syntax) {
     shipping::BatchRequest batch;
-    json::Decode(text, batch);  // errors ignored: a mismatched field stays unset
+    json::DecodeParsed(doc, batch);  // errors ignored: a mismatched field stays unset
     if (!batch.Batch.empty()) return DoBatchRequest(text, std::move(batch.Batch));
   }
 
   shipping::Request first;
-  if (auto err = json::Decode(text, first)) {
+  std::optional<std::string> err = syntax ? syntax : json::DecodeParsed(doc, first);
+  if (err) {
     APIResponse env;
     env.Meta.Code = 500;
     env.Meta.ErrorMessage = "Invalid JSON - " + *err;
     return EncodeEnvelope(env);
   }
   shipping::Request request = shipping::NewRequest(first.Carrier);
-  json::Decode(text, request);  // decoded once already: cannot fail now
+  json::DecodeParsed(doc, request);  // read once already: cannot fail now
 
   const bool debug = request.Params.Debug;
   OpResult res = RouteSafely(std::move(request));

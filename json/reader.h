@@ -136,16 +136,22 @@ std::optional<std::string> Decode(std::string_view text, T& rec);
 // Parsing alone; the message on a syntax error.
 std::optional<std::string> Parse(std::string_view text, rapidjson::Document& doc);
 
+// Reads an already parsed document into rec; the first mismatch, if any.
 template <Record T>
-std::optional<std::string> Decode(std::string_view text, T& rec) {
-  rapidjson::Document doc;
-  if (auto err = Parse(text, doc)) return err;
+std::optional<std::string> DecodeParsed(const rapidjson::Document& doc, T& rec) {
   Reader r;
   if (!doc.IsObject() && !doc.IsNull()) {
     return std::string("cannot unmarshal ") + JsonTypeName(doc) + " into a value of type object";
   }
   ReadRecord(rec, Node{doc}, r);
   return r.mismatch();
+}
+
+template <Record T>
+std::optional<std::string> Decode(std::string_view text, T& rec) {
+  rapidjson::Document doc;
+  if (auto err = Parse(text, doc)) return err;
+  return DecodeParsed(doc, rec);
 }
 
 }  // namespace zv::json

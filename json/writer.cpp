@@ -141,6 +141,18 @@ void AppendQuoted(std::string& out, std::string_view s) {
   out += '"';
   size_t i = 0;
   while (i < s.size()) {
+    // Copy the run of characters that need no escaping in one go.
+    size_t run = i;
+    while (run < s.size()) {
+      unsigned char r = s[run];
+      if (r < 0x20 || r >= 0x80 || r == '"' || r == '\\' || r == '<' || r == '>' || r == '&') break;
+      ++run;
+    }
+    if (run > i) {
+      out.append(s.data() + i, run - i);
+      i = run;
+      if (i == s.size()) break;
+    }
     unsigned char c = s[i];
     if (c < 0x80) {
       switch (c) {
