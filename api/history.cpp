@@ -19,7 +19,9 @@ std::deque<HistoryRecord>& Records() {
 bool IsSecretKey(std::string_view raw_key) {
   std::string k;
   for (char c : raw_key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return k == "password" || k == "key" || k == "license";
+  // The USPS user id travels as "username"; user names are masked for every
+  // carrier alike.
+  return k == "password" || k == "key" || k == "license" || k == "username" || k == "userid";
 }
 
 // End of the JSON string that starts at text[i] (the opening quote); the

@@ -16,7 +16,7 @@ struct HistoryTransaction {
 };
 
 struct HistoryRecord {
-  std::string Request;  // as received, with password, key and license values masked
+  std::string Request;  // as received, with credential values masked
   std::string Response;
   std::vector<HistoryTransaction> Transactions;
 };
@@ -29,7 +29,8 @@ void AppendHistory(HistoryRecord record);
 std::vector<HistoryRecord> RecentHistory(size_t n);
 size_t HistorySize();
 
-// Replaces the string values of "password", "key" and "license" keys (any
+// Replaces the string values of "password", "key", "license", "username" and
+// "userid" keys (any
 // letter case, any depth) in a JSON text with asterisks, leaving everything
 // else of the text as it is.
 std::string MaskRequestText(std::string_view json);

@@ -8,4 +8,6 @@ shipping::OpResult Carrier::AccountInfo() { return shipping::UnsupportedAction()
 shipping::OpResult Carrier::CreateManifest() { return shipping::UnsupportedAction(); }
 shipping::OpResult Carrier::PurchasePostage() { return shipping::UnsupportedAction(); }
 
+std::string Carrier::BuildAccessXML() const { return ups::BuildAccessXML(request_.Params); }
+
 }  // namespace zv::ups

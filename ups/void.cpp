@@ -1,7 +1,49 @@
+// Voiding a shipment (Void v1.1).
 #include "ups/carrier.h"
 
 namespace zv::ups {
 
-shipping::OpResult Carrier::VoidShipment() { return shipping::NotBuilt("ups", "VoidShipment"); }
+namespace {
+constexpr std::string_view kNoVoidStatus = "the answer holds no void status";
+}  // namespace
+
+std::optional<VoidShipmentResponse> VoidShipmentResponse::Decode(const xml::Node& root, std::string* error) {
+  if (!CheckRoot(root, "VoidShipmentResponse", kVoidNS, error)) return std::nullopt;
+  VoidShipmentResponse r;
+  xml::Node status = root.Path("SummaryResult/Status");
+  r.HasStatus = status.exists();
+  r.StatusCode = status.Text("Code");
+  r.StatusDescription = status.Text("Description");
+  return r;
+}
+
+xml::Element BuildVoidRequest(const shipping::Params& p) {
+  xml::Element req("VoidShipmentRequest", Namespace(kVoidNS));
+  CommonRequest(req).Leaf("RequestAction", "1");
+  req.Child("VoidShipment").Opt("ShipmentIdentificationNumber", p.ShipmentID);
+  return req;
+}
+
+shipping::VoidShipment MapVoidResponse(const VoidShipmentResponse& answer) {
+  shipping::VoidShipment out;
+  // Without a summary status nobody can tell whether the shipment was voided.
+  if (!answer.HasStatus) out.Errors.push_back(ErrorEntry(std::string(kNoVoidStatus)));
+  out.StatusCode = answer.StatusCode;
+  out.Status = answer.StatusDescription;
+  return out;
+}
+
+shipping::OpResult Carrier::VoidShipment() {
+  const shipping::Params p = request_.Params;
+  auto call = CallService<VoidShipmentResponse>(kVoidService, p, BuildVoidRequest(p));
+  shipping::VoidShipment record;
+  if (!call.Ex.ok())
+    record.Errors.push_back(ErrorEntry(*call.Ex.Error));
+  else if (!call.Reply)
+    record.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
+  else
+    record = MapVoidResponse(*call.Reply);
+  return Answer(call.Ex, std::move(record));
+}
 
 }  // namespace zv::ups

@@ -103,6 +103,15 @@ TEST_F(Dispatch, EveryCarrierAndActionAnswersAnEnvelope) {
                            "timeintransit", "pickuprate", "createpickup", "pickupstatus", "cancelpickup",
                            "getsubscription", "purchasepostage", "createmanifest", "findlocations", "accountinfo"};
   ASSERT_EQ(CarrierTable().size(), 17u);  // 16 carriers and the test carrier
+  // Carriers whose work is built would call out: send them to a closed port.
+  std::vector<std::string> vars;
+  for (const char* c : carriers) {
+    std::string name = shipping::EnvCarrierName(c);
+    for (const char* suffix : {"_HOST", "_TEST_HOST", "_SECURE_HOST"}) {
+      vars.push_back("ZV_" + name + suffix);
+      shipping::env::Set(vars.back(), "http://127.0.0.1:9");
+    }
+  }
   for (const char* c : carriers) {
     for (const char* a : actions) {
       std::string text = std::string(R"({"carrier":")") + c + R"(","action":")" + a + R"("})";
@@ -117,6 +126,7 @@ TEST_F(Dispatch, EveryCarrierAndActionAnswersAnEnvelope) {
       }
     }
   }
+  for (const auto& v : vars) shipping::env::Unset(v);
 }
 
 TEST_F(Dispatch, InvalidJsonAddsNoHistory) {
@@ -250,7 +260,8 @@ TEST_F(Dispatch, HistoryIsMaskedAndBounded) {
   EXPECT_EQ(rec[0].Request.find("s3cret"), std::string::npos);
   EXPECT_EQ(rec[0].Request.find("k3y"), std::string::npos);
   EXPECT_EQ(rec[0].Request.find("l1c"), std::string::npos);
-  EXPECT_NE(rec[0].Request.find("\"me\""), std::string::npos);
+  EXPECT_EQ(rec[0].Request.find("\"me\""), std::string::npos);
+  EXPECT_NE(rec[0].Request.find("\"echo-test\""), std::string::npos);
   for (size_t i = 0; i < kHistoryLimit + 5; ++i) DoRequest(R"({"carrier":"fedex","action":"pickuprate"})");
   EXPECT_EQ(HistorySize(), kHistoryLimit);
   EXPECT_EQ(RecentHistory(10).size(), 10u);

@@ -1,0 +1,431 @@
+// Every "usps" action once from request JSON to response JSON through the
+// loopback mock carrier, the bad answers of each, and the credential canary.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <vector>
+
+#include "api/dispatch.h"
+#include "api/history.h"
+#include "helpers/log.h"
+#include "tests/mock/mock_carrier.h"
+#include "tests/support/paths.h"
+
+namespace zv::usps {
+namespace {
+
+std::string Fixture(const std::string& name) { return test::Fixture("usps/fixtures/" + name); }
+
+mock::Answer A(int status, std::string body, mock::Fault mode = mock::Fault::kNone) {
+  mock::Answer a;
+  a.Status = status;
+  a.Body = std::move(body);
+  a.Mode = mode;
+  return a;
+}
+
+// application/x-www-form-urlencoded decoding of one value.
+std::string FormDecode(std::string_view v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '+') out += ' ';
+    else if (v[i] == '%' && i + 2 < v.size()) {
+      out += static_cast<char>(std::stoi(std::string(v.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else out += v[i];
+  }
+  return out;
+}
+
+struct Form {
+  std::string API, XML;
+};
+
+Form ReadForm(const std::string& body) {
+  Form f;
+  size_t amp = body.find('&');
+  EXPECT_EQ(body.rfind("API=", 0), 0u) << body;
+  EXPECT_NE(amp, std::string::npos);
+  if (amp == std::string::npos) return f;
+  f.API = FormDecode(body.substr(4, amp - 4));
+  EXPECT_EQ(body.compare(amp, 5, "&XML="), 0) << body;
+  f.XML = FormDecode(body.substr(amp + 5));
+  return f;
+}
+
+class UspsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"ZV_USPS_SECURE_HOST", "ZV_USPS_USERNAME", "ZV_USPS_PASSWORD", "HTTPS_PROXY", "https_proxy",
+                          "ALL_PROXY", "all_proxy"})
+      env_.Unset(v);
+  }
+
+  // Runs a request; the envelope as a JSON document.
+  rapidjson::Document Run(const std::string& action, const std::string& params) {
+    last_ = api::DoRequest(R"({"carrier":"usps","action":")" + action + R"(","params":)" + params + "}");
+    rapidjson::Document d;
+    d.Parse(last_.c_str());
+    EXPECT_FALSE(d.HasParseError()) << last_;
+    return d;
+  }
+
+  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
+  static const rapidjson::Value& Transactions(const rapidjson::Document& d) {
+    return d["meta"]["debug_information"]["transactions"];
+  }
+  static size_t TransactionCount(const rapidjson::Document& d) {
+    const auto& t = Transactions(d);
+    return t.IsArray() ? t.Size() : 0;
+  }
+
+  mock::ScopedEnv env_;
+  mock::MockCarrier mock_;
+  mock::ScopedCarrier scope_ = mock::PointCarrier(mock_, "usps");
+  std::string last_;
+};
+
+TEST_F(UspsEndToEnd, DomesticRates) {
+  mock_.Enqueue(200, Fixture("ratev4_recorded_success.xml"), {{"Content-Type", "text/xml"}});
+  auto d = Run("getallrates", R"({"username":"user-1","ship_code":"27703","to_code":"32821","debug":true,
+                                  "packages":[{"weight":0.25,"length":6,"width":4,"height":2,"insured_value":20}]})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  const auto& rates = d["data"]["rates"];
+  ASSERT_EQ(rates.Size(), 19u);
+  bool found = false;
+  for (const auto& r : rates.GetArray()) {
+    if (std::string(r["service_code"].GetString()) != "1") continue;
+    found = true;
+    EXPECT_STREQ(r["desc"].GetString(), "Priority Mail 2-Day");
+    EXPECT_DOUBLE_EQ(r["rate"].GetDouble(), 8);
+    EXPECT_STREQ(r["currency"].GetString(), "USD");
+    EXPECT_FALSE(r.HasMember("guaranteed"));
+    EXPECT_FALSE(r.HasMember("delivery_days"));
+  }
+  EXPECT_TRUE(found);
+
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Method, "POST");
+  EXPECT_EQ(seen[0].Path, "/ShippingAPI.dll");
+  EXPECT_EQ(seen[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+  Form f = ReadForm(seen[0].Body);
+  EXPECT_EQ(f.API, "RateV4");
+  EXPECT_EQ(f.XML.rfind("<RateV4Request USERID=\"user-1\"><Revision>2</Revision><Package ID=\"1\"><Service>ALL</Service>", 0),
+            0u)
+      << f.XML;
+  EXPECT_NE(f.XML.find("<SpecialServices><SpecialService>100</SpecialService></SpecialServices>"), std::string::npos);
+
+  ASSERT_EQ(TransactionCount(d), 1u);
+  const auto& t = Transactions(d)[0];
+  EXPECT_EQ(t["url"].GetString(), mock_.URL("/ShippingAPI.dll"));
+  EXPECT_EQ(t["status_code"].GetInt(), 0);
+  EXPECT_GT(t["duration"].GetInt64(), 0);
+  Form recorded = ReadForm(t["request"].GetString());
+  EXPECT_EQ(recorded.XML.rfind("<RateV4Request USERID=\"****\">", 0), 0u) << recorded.XML;
+  EXPECT_EQ(t["response"].GetString(), Fixture("ratev4_recorded_success.xml"));
+}
+
+TEST_F(UspsEndToEnd, InternationalRates) {
+  mock_.Enqueue(200, Fixture("intlratev2_retail.xml"));
+  auto d = Run("getallrates", R"({"to_country":"CA","ship_code":"90210","weight":2})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(d["data"]["rates"].Size(), 5u);
+  EXPECT_STREQ(d["data"]["rates"][3]["desc"].GetString(), "Priority Mail International");
+  EXPECT_STREQ(d["data"]["rates"][3]["package_type"].GetString(), "Package");
+  Form f = ReadForm(mock_.Requests().at(0).Body);
+  EXPECT_EQ(f.API, "IntlRateV2");
+  EXPECT_NE(f.XML.find("<IntlRateV2Request USERID=\"CHANGEME\">"), std::string::npos);
+  EXPECT_NE(f.XML.find("<Country>Canada</Country>"), std::string::npos);
+  EXPECT_NE(f.XML.find("<Width>5</Width><Length>5</Length><Height>5</Height>"), std::string::npos);
+}
+
+TEST_F(UspsEndToEnd, AddressValidation) {
+  mock_.Enqueue(200, Fixture("verify_valid_recorded.xml"));
+  auto d = Run("addressvalidate", R"({"to_addr1":"Suite 5","to_addr2":"405 E 42nd St","to_city":"New York",
+                                      "to_state":"NY","to_code":"10017","debug":true})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  const auto& a = d["data"];
+  EXPECT_STREQ(a["addr2"].GetString(), "405 E 42ND ST");
+  EXPECT_STREQ(a["zipcode_addon"].GetString(), "3507");
+  EXPECT_TRUE(a["match"].GetBool());
+  EXPECT_TRUE(a["city_state_zip_match"].GetBool());
+  EXPECT_STREQ(a["country"].GetString(), "US");
+  EXPECT_TRUE(a["suggestions"].IsNull());
+  EXPECT_EQ(TransactionCount(d), 1u);
+  EXPECT_EQ(ReadForm(mock_.Requests().at(0).Body).API, "Verify");
+}
+
+TEST_F(UspsEndToEnd, Tracking) {
+  mock_.Enqueue(200, Fixture("track_delivered.xml"));
+  auto d = Run("track", R"({"tracking_number":"9102901000462189604217","debug":true})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  const auto& t = d["data"];
+  EXPECT_STREQ(t["shipment_id"].GetString(), "9102901000462189604217");
+  EXPECT_STREQ(t["delivered_time"].GetString(), "April 28, 2015 9:01 am");
+  EXPECT_STREQ(t["service"]["code"].GetString(), "1");
+  ASSERT_EQ(t["packages"].Size(), 1u);
+  EXPECT_EQ(t["packages"][0]["activity"].Size(), 10u);
+  EXPECT_EQ(TransactionCount(d), 1u);
+  Form f = ReadForm(mock_.Requests().at(0).Body);
+  EXPECT_EQ(f.API, "TrackV2");
+  EXPECT_NE(f.XML.find("<TrackID ID=\"9102901000462189604217\"></TrackID>"), std::string::npos);
+}
+
+const char* kStandardAnswer =
+    "<StandardBResponse><OriginZip>90210</OriginZip><DestinationZip>10017</DestinationZip><Days>3</Days>"
+    "</StandardBResponse>";
+
+TEST_F(UspsEndToEnd, ServiceCommitmentsMakeFourCallsInOrder) {
+  for (int i = 0; i < 4; ++i) mock_.Enqueue(200, kStandardAnswer);
+  auto d = Run("timeintransit", R"({"ship_code":"90210","to_code":"10017","debug":true})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  EXPECT_TRUE(d["data"]["errors"].IsNull());
+  EXPECT_TRUE(d["data"]["services"].IsNull());
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 4u);
+  const char* apis[] = {"StandardB", "PriorityMail", "FirstClassMail", "ExpressMailCommitment"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadForm(seen[i].Body).API, apis[i]);
+  EXPECT_NE(ReadForm(seen[3].Body).XML.find("<Date></Date>"), std::string::npos);
+  ASSERT_EQ(TransactionCount(d), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Transactions(d)[i]["duration"].GetInt64(), 0);
+    EXPECT_EQ(ReadForm(Transactions(d)[i]["request"].GetString()).API, apis[i]);
+  }
+
+  // A carrier error in the last answer is an entry.
+  mock_.Clear();
+  for (int i = 0; i < 3; ++i) mock_.Enqueue(200, kStandardAnswer);
+  mock_.Enqueue(200, Fixture("error_authorization_failure.xml"));
+  d = Run("timeintransit", R"({"ship_code":"90210","to_code":"10017"})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u);
+  EXPECT_STREQ(d["data"]["errors"][0]["code"].GetString(), "80040B1A");
+}
+
+TEST_F(UspsEndToEnd, ServiceCommitmentsReportOnlyTheLastCallsFailure) {
+  // The first call fails: three transactions, no error.
+  mock_.Enqueue(A(200, "", mock::Fault::kCloseNoAnswer));
+  for (int i = 0; i < 3; ++i) mock_.Enqueue(200, kStandardAnswer);
+  auto d = Run("timeintransit", R"({"debug":true})");
+  EXPECT_EQ(Code(d), 200) << last_;
+  EXPECT_EQ(TransactionCount(d), 3u);
+  EXPECT_TRUE(d["data"].IsObject());
+
+  // The last answer is not XML: its error, four transactions, the data of the third call.
+  mock_.Clear();
+  for (int i = 0; i < 3; ++i) mock_.Enqueue(200, kStandardAnswer);
+  mock_.Enqueue(200, "<ExpressMailCommitmentResponse><Broken");
+  d = Run("timeintransit", R"({"debug":true})");
+  EXPECT_EQ(Code(d), 500) << last_;
+  EXPECT_EQ(TransactionCount(d), 4u);
+  EXPECT_TRUE(d["data"].IsObject());
+}
+
+TEST_F(UspsEndToEnd, ScanFormProductionAndStaging) {
+  const std::string answer =
+      "<SCANResponse><SCANFormNumber>9475711201080301170035</SCANFormNumber><SCANFormImage>JVBERi0xLjQK</SCANFormImage>"
+      "</SCANResponse>";
+  mock_.Enqueue(200, answer);
+  auto d = Run("createmanifest", R"({"username":"scan-user","shipper":"ACME","ship_addr1":"1 Main","ship_addr2":"Dock 4",
+                                     "shipment_ids":["A1","B2","C3"],"debug":true})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(d["data"]["documents"].Size(), 1u);
+  EXPECT_STREQ(d["data"]["documents"][0]["code"].GetString(), "9475711201080301170035");
+  EXPECT_STREQ(d["data"]["documents"][0]["media"].GetString(), "JVBERi0xLjQK");
+  EXPECT_STREQ(d["data"]["documents"][0]["type"].GetString(), "");
+  Form f = ReadForm(mock_.Requests().at(0).Body);
+  EXPECT_EQ(f.API, "SCAN");
+  EXPECT_NE(f.XML.find("<SCANRequest USERID=\"scan-user\"><Option><Form>5630</Form></Option><FromName>ACME</FromName>"
+                       "<FromFirm></FromFirm><FromAddress1>Dock 4</FromAddress1><FromAddress2>1 Main</FromAddress2>"),
+            std::string::npos)
+      << f.XML;
+  EXPECT_NE(f.XML.find("<PackageDetail><PkgBarcode>A1</PkgBarcode></PackageDetail><PackageDetail><PkgBarcode>B2"),
+            std::string::npos);
+  ASSERT_EQ(TransactionCount(d), 1u);
+  EXPECT_GT(Transactions(d)[0]["duration"].GetInt64(), 0);
+
+  // debug_mode posts to the staging endpoint.
+  mock::MockCarrier staging;
+  mock::ScopedEnv to_staging("ZV_USPS_TEST_HOST", staging.BaseURL());
+  staging.Enqueue(200, answer);
+  d = Run("createmanifest", R"({"debug_mode":true,"debug":true})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  EXPECT_EQ(staging.Requests().size(), 1u);
+  EXPECT_EQ(mock_.Requests().size(), 1u);
+  EXPECT_EQ(Transactions(d)[0]["url"].GetString(), staging.URL("/ShippingAPI.dll"));
+  EXPECT_NE(ReadForm(staging.Requests().at(0).Body).XML.find("<SCANRequest USERID=\"\">"), std::string::npos);
+
+  // The secure endpoint's own setting wins over the production host.
+  mock::MockCarrier secure;
+  mock::ScopedEnv to_secure("ZV_USPS_SECURE_HOST", secure.BaseURL());
+  secure.Enqueue(200, answer);
+  d = Run("createmanifest", R"({})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  EXPECT_EQ(secure.Requests().size(), 1u);
+}
+
+TEST_F(UspsEndToEnd, ScanFormErrors) {
+  // A carrier error with a description: an entry, no document.
+  mock_.Enqueue(200, Fixture("error_authorization_failure.xml"));
+  auto d = Run("createmanifest", "{}");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u);
+  EXPECT_TRUE(d["data"]["documents"].IsNull());
+  // A number without a description: no entry.
+  mock_.Enqueue(200, "<Error><Number>1</Number><Description></Description></Error>");
+  d = Run("createmanifest", "{}");
+  EXPECT_EQ(Code(d), 200) << last_;
+  EXPECT_TRUE(d["data"]["errors"].IsNull());
+  // A form number without an image: no document, no error.
+  mock_.Enqueue(200, "<SCANResponse><SCANFormNumber>9475</SCANFormNumber><SCANFormImage></SCANFormImage></SCANResponse>");
+  d = Run("createmanifest", "{}");
+  EXPECT_EQ(Code(d), 200) << last_;
+  EXPECT_TRUE(d["data"]["documents"].IsNull());
+}
+
+// The bad answers, for every action.
+struct BadCase {
+  const char* name;
+  mock::Answer answer;
+};
+
+struct Expect {
+  int code;
+  bool data;
+  size_t transactions;
+  size_t errors;  // entries in data.errors
+};
+
+const BadCase kBad[] = {
+    {"empty answer with an error status", A(500, "", mock::Fault::kEmptyBody)},
+    {"HTML error page", A(503, "", mock::Fault::kHtmlError)},
+    {"truncated answer", A(200, "<RateV4Response><Package ID=\"1\"><Postage CLASSID=\"1\"><Rate>1")},
+    {"no answer at all", A(200, "", mock::Fault::kCloseNoAnswer)},
+    {"Web Tools error document",
+     A(200, "<?xml version=\"1.0\"?><Error><Number>-2147219040</Number><Description>Invalid XML"
+            "</Description><Source>x</Source></Error>")},
+};
+
+struct ActionRow {
+  const char* action;
+  Expect expect[5];  // in the order of kBad
+};
+
+const ActionRow kActions[] = {
+    {"getallrates", {{500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {200, true, 1, 1}}},
+    {"addressvalidate",
+     {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1}}},
+    {"track", {{500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {200, true, 1, 1}}},
+    {"timeintransit", {{500, true, 4, 0}, {500, true, 4, 0}, {500, true, 4, 0}, {500, false, 0, 0}, {200, true, 4, 1}}},
+    {"createmanifest",
+     {{500, true, 1, 0}, {500, true, 1, 0}, {500, true, 1, 0}, {500, true, 0, 0}, {200, true, 1, 1}}},
+};
+
+TEST_F(UspsEndToEnd, BadAnswersBecomeErrorsOrEntries) {
+  for (const auto& row : kActions) {
+    for (size_t i = 0; i < std::size(kBad); ++i) {
+      SCOPED_TRACE(std::string(row.action) + ": " + kBad[i].name);
+      mock_.Clear();
+      mock_.SetDefaultAnswer(kBad[i].answer);
+      auto d = Run(row.action, R"({"to_code":"10017","tracking_number":"X","debug":true})");
+      const Expect& e = row.expect[i];
+      EXPECT_EQ(Code(d), e.code) << last_;
+      if (e.code == 500) {
+        EXPECT_TRUE(d["meta"]["error_message"].IsString());
+      }
+      EXPECT_EQ(d["data"].IsObject(), e.data) << last_;
+      EXPECT_EQ(TransactionCount(d), e.transactions) << last_;
+      if (e.data) {
+        const auto& errs = d["data"]["errors"];
+        EXPECT_EQ(errs.IsArray() ? errs.Size() : 0, e.errors) << last_;
+      }
+    }
+  }
+  mock_.SetDefaultAnswer(A(404, ""));
+}
+
+TEST_F(UspsEndToEnd, ErrorDocumentShapesPerAction) {
+  mock_.SetDefaultAnswer(A(200, Fixture("error_authorization_failure.xml")));
+  auto rates = Run("getallrates", "{}");
+  EXPECT_STREQ(rates["data"]["errors"][0]["code"].GetString(), "80040B1A");
+  EXPECT_TRUE(rates["data"]["rates"].IsNull());
+  auto addr = Run("addressvalidate", "{}");
+  EXPECT_FALSE(addr["data"]["match"].GetBool());
+  auto track = Run("track", "{}");
+  EXPECT_STREQ(track["data"]["shipment_id"].GetString(), "");
+  EXPECT_STREQ(track["data"]["origin"]["country"].GetString(), "US");
+  EXPECT_STREQ(track["data"]["service"]["code"].GetString(), "0");
+  ASSERT_EQ(track["data"]["packages"].Size(), 1u);
+  EXPECT_STREQ(track["data"]["packages"][0]["tracking_number"].GetString(), "");
+  mock_.SetDefaultAnswer(A(404, ""));
+}
+
+TEST_F(UspsEndToEnd, CredentialCanary) {
+  const std::string user = "CanaryUser7f3a";
+  const std::string pass = "CanaryPass9b2c";
+  log::CaptureForTest(true);
+  std::vector<std::string> answers;
+  struct Step {
+    const char* action;
+    std::string answer;
+  };
+  const Step steps[] = {
+      {"getallrates", Fixture("ratev4_recorded_success.xml")},
+      {"getallrates", Fixture("intlratev2_retail.xml")},
+      {"addressvalidate", Fixture("verify_valid_recorded.xml")},
+      {"track", Fixture("track_delivered.xml")},
+      {"timeintransit", kStandardAnswer},
+      {"createmanifest", "<SCANResponse><SCANFormNumber>1</SCANFormNumber></SCANResponse>"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.action);
+    mock_.Clear();
+    mock_.SetDefaultAnswer(A(200, s.answer));
+    std::string country = s.answer.find("IntlRateV2") != std::string::npos ? "CA" : "US";
+    auto d = Run(s.action, R"({"username":")" + user + R"(","password":")" + pass + R"(","to_country":")" + country +
+                               R"(","debug":true})");
+    EXPECT_EQ(Code(d), 200) << last_;
+    EXPECT_GE(TransactionCount(d), 1u);
+    // The user id travels to the carrier (the password is no part of these calls)...
+    auto seen = mock_.Requests();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(ReadForm(seen[0].Body).XML.find("USERID=\"" + user + "\""), std::string::npos);
+    for (const auto& r : seen) EXPECT_EQ(r.Body.find(pass), std::string::npos);
+    // ...but is in no response, transaction or history record.
+    EXPECT_EQ(last_.find(user), std::string::npos) << last_;
+    EXPECT_EQ(last_.find(pass), std::string::npos);
+    auto history = api::RecentHistory(1);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Response.find(user), std::string::npos);
+    EXPECT_EQ(history[0].Request.find(pass), std::string::npos);
+    for (const auto& t : history[0].Transactions) {
+      EXPECT_EQ(t.Request.find(user), std::string::npos);
+      EXPECT_EQ(t.URL.find(user), std::string::npos);
+      EXPECT_EQ(t.Request.find(pass), std::string::npos);
+    }
+  }
+  std::string logged = log::CapturedForTest();
+  log::CaptureForTest(false);
+  EXPECT_EQ(logged.find(user), std::string::npos);
+  EXPECT_EQ(logged.find(pass), std::string::npos);
+  mock_.SetDefaultAnswer(A(404, ""));
+}
+
+// The history's copy of the request text is masked by the engine
+// (api::MaskRequestText), "username" (the USPS user id) included.
+TEST_F(UspsEndToEnd, CredentialCanaryHistoryRequestText) {
+  const std::string user = "CanaryUser4d1e";
+  mock_.Enqueue(200, Fixture("track_delivered.xml"));
+  auto d = Run("track", R"({"username":")" + user + R"(","password":"CanaryPass5e2f"})");
+  EXPECT_EQ(Code(d), 200) << last_;
+  auto history = api::RecentHistory(1);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].Request.find("CanaryPass5e2f"), std::string::npos);
+  EXPECT_EQ(history[0].Request.find(user), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv::usps

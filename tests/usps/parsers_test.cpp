@@ -1,0 +1,381 @@
+// Recorded USPS answers and recorded-style answers through the parsers and
+// mappers of every action.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tests/support/paths.h"
+#include "usps/usps.h"
+
+namespace zv::usps {
+namespace {
+
+std::string Fixture(const std::string& name) { return test::Fixture("usps/fixtures/" + name); }
+
+std::map<std::string, shipping::Rate> ByCode(const shipping::Rates& r) {
+  std::map<std::string, shipping::Rate> out;
+  for (const auto& rate : r.Rates) EXPECT_TRUE(out.emplace(rate.ServiceCode, rate).second) << rate.ServiceCode;
+  return out;
+}
+
+shipping::Rates DomesticRates(const std::string& body, std::string_view service) {
+  std::string why;
+  auto e = ReadUSPSError(body, &why);
+  EXPECT_TRUE(e) << why;
+  auto a = domestic::ParseRateV4Response(body, &why);
+  EXPECT_TRUE(a) << why;
+  if (!e || !a) return {};
+  return MapRateV4(*a, *e, service);
+}
+
+TEST(RateV4Answer, RetailFixtureGivesOneRatePerClassWithCleanNames) {
+  auto rates = DomesticRates(Fixture("ratev4_retail_multiple.xml"), "ALL");
+  EXPECT_FALSE(rates.Errors.present());
+  auto by = ByCode(rates);
+  ASSERT_EQ(by.size(), 23u);  // 24 quotes, CLASSID 0 twice
+  EXPECT_EQ(by["3"].Desc, "Express Mail");
+  EXPECT_DOUBLE_EQ(by["3"].Rate, 31.60);
+  EXPECT_EQ(by["3"].Currency, "USD");
+  EXPECT_FALSE(by["3"].Guaranteed.has_value());
+  EXPECT_EQ(by["2"].Desc, "Express Mail Hold For Pickup");
+  EXPECT_EQ(by["7"].Desc, "Library Mail");
+  // The second quote of a class adds its price and drops estimate and guarantee.
+  EXPECT_EQ(by["0"].Desc, "First-Class Mail Package");
+  EXPECT_NEAR(by["0"].Rate, 2.73 + 2.48, 1e-9);
+  for (const auto& r : rates.Rates) EXPECT_EQ(r.Desc.find_first_of("<>&\u00AE"), std::string::npos) << r.Desc;
+}
+
+TEST(RateV4Answer, OnlineServiceTakesCommercialRates) {
+  std::string body = Fixture("ratev4_commercial_plus.xml");
+  auto retail = ByCode(DomesticRates(body, "ALL"));
+  auto online = ByCode(DomesticRates(body, "ONLINE"));
+  EXPECT_DOUBLE_EQ(retail["3"].Rate, 36.60);
+  EXPECT_DOUBLE_EQ(online["3"].Rate, 30.00);
+  EXPECT_EQ(online["3"].Desc, "Priority Mail Express 1-Day");
+  EXPECT_DOUBLE_EQ(retail["33"].Rate, 0);
+  EXPECT_DOUBLE_EQ(online["33"].Rate, 6.51);
+  EXPECT_EQ(online["61"].Desc, "First-Class Package Service");
+  EXPECT_NEAR(retail["0"].Rate, 3.40 + 2.66 + 0.34, 1e-9);
+  EXPECT_EQ(retail["0"].Desc, "First-Class Mail Parcel");
+}
+
+TEST(RateV4Answer, RecordedCompactAnswer) {
+  auto rates = DomesticRates(Fixture("ratev4_recorded_success.xml"), "ALL");
+  auto by = ByCode(rates);
+  EXPECT_EQ(by.size(), 19u);
+  EXPECT_EQ(by["1"].Desc, "Priority Mail 2-Day");
+  EXPECT_DOUBLE_EQ(by["1"].Rate, 8.00);
+  EXPECT_EQ(by["0"].Desc, "First-Class Package Service - Retail");
+}
+
+TEST(RateV4Answer, PackageErrorAndErrorDocumentBecomeEntries) {
+  auto rates = DomesticRates(Fixture("ratev4_package_error.xml"), "ALL");
+  EXPECT_FALSE(rates.Rates.present());
+  ASSERT_EQ(rates.Errors.size(), 1u);
+  EXPECT_EQ(rates.Errors[0].Code, "-2147219428");
+  EXPECT_EQ(rates.Errors[0].Description, "Invalid First Class Mail Type.");
+  EXPECT_EQ(rates.Errors[0].Type, "");
+
+  auto auth = DomesticRates(Fixture("error_authorization_failure.xml"), "ALL");
+  EXPECT_FALSE(auth.Rates.present());
+  ASSERT_EQ(auth.Errors.size(), 1u);
+  EXPECT_EQ(auth.Errors[0].Code, "80040B1A");
+  EXPECT_EQ(auth.Errors[0].Description, "Authorization failure.  Perhaps username and/or password is incorrect.");
+}
+
+TEST(RateV4Answer, RecordedStyleCases) {
+  // Two packages of the same class, guarantees, estimates and a package error after its quotes.
+  const char* body =
+      "<RateV4Response>"
+      "<Package ID=\"1\"><Postage CLASSID=\"1\"><MailService>Priority Mail&amp;lt;sup&amp;gt;&amp;#174;&amp;lt;/sup&amp;gt;"
+      "</MailService><Rate>7.5</Rate><CommercialRate>6</CommercialRate><CommitmentDate>2024-03-07</CommitmentDate>"
+      "<ServiceInformation>MoneyBackGuarantee</ServiceInformation></Postage>"
+      "<Postage CLASSID=\"3\"><MailService>Express</MailService><Rate>30</Rate>"
+      "<ServiceInformation>NoGuarantee</ServiceInformation></Postage>"
+      "<Postage CLASSID=\"4\"><MailService>Ground</MailService><Rate>9</Rate>"
+      "<ServiceInformation>Other</ServiceInformation></Postage></Package>"
+      "<Package ID=\"2\"><Postage CLASSID=\"1\"><MailService>ignored</MailService><Rate>2.25</Rate>"
+      "<CommercialRate>1.5</CommercialRate></Postage>"
+      "<Error><Number>-1</Number><Description>second package</Description></Error></Package>"
+      "</RateV4Response>";
+  auto all = DomesticRates(body, "ALL");
+  auto by = ByCode(all);
+  EXPECT_EQ(by["1"].Desc, "Priority Mail");
+  EXPECT_DOUBLE_EQ(by["1"].Rate, 9.75);
+  EXPECT_EQ(by["1"].EstDeliveryTime, "");
+  EXPECT_FALSE(by["1"].Guaranteed.has_value());
+  EXPECT_EQ(by["3"].Guaranteed, std::optional<bool>(false));
+  EXPECT_FALSE(by["4"].Guaranteed.has_value());
+  ASSERT_EQ(all.Errors.size(), 1u);
+  EXPECT_EQ(all.Errors[0].Description, "second package");
+  EXPECT_DOUBLE_EQ(ByCode(DomesticRates(body, "ONLINE"))["1"].Rate, 7.5);
+
+  auto single = ByCode(DomesticRates(
+      "<RateV4Response><Package ID=\"1\"><Postage CLASSID=\"1\"><MailService>P</MailService><Rate>7.5</Rate>"
+      "<CommitmentDate>2024-03-07</CommitmentDate><ServiceInformation>MoneyBackGuarantee</ServiceInformation>"
+      "</Postage></Package></RateV4Response>",
+      "ALL"));
+  EXPECT_EQ(single["1"].EstDeliveryTime, "2024-03-07");
+  EXPECT_EQ(single["1"].Guaranteed, std::optional<bool>(true));
+}
+
+TEST(RateV4Answer, NumbersThatDoNotParseFailTheRead) {
+  const char* bad[] = {
+      "<RateV4Response><Package><Postage CLASSID=\"1\"><Rate></Rate></Postage></Package></RateV4Response>",
+      "<RateV4Response><Package><Postage CLASSID=\"1\"><Rate> 7.5</Rate></Postage></Package></RateV4Response>",
+      "<RateV4Response><Package><Postage CLASSID=\"1\"><Rate>7.5</Rate><CommercialRate>n/a</CommercialRate>"
+      "</Postage></Package></RateV4Response>",
+      "<RateV4Response><Package><Postage CLASSID=\"1\"><Rate>7.5",
+  };
+  for (const char* body : bad) {
+    std::string why;
+    EXPECT_FALSE(domestic::ParseRateV4Response(body, &why)) << body;
+    EXPECT_FALSE(why.empty());
+  }
+}
+
+TEST(IntlRateV2Answer, Fixtures) {
+  std::string why;
+  std::string body = Fixture("intlratev2_retail.xml");
+  auto a = international::ParseIntlRateV2Response(body, &why);
+  ASSERT_TRUE(a) << why;
+  auto rates = MapIntlRateV2(*a, *ReadUSPSError(body, &why));
+  ASSERT_EQ(rates.Rates.size(), 5u);
+  EXPECT_EQ(rates.Rates[0].ServiceCode, "4");
+  EXPECT_EQ(rates.Rates[0].Desc, "Global Express Guaranteed (GXG)**");
+  EXPECT_DOUBLE_EQ(rates.Rates[0].Rate, 85.25);
+  EXPECT_EQ(rates.Rates[0].PackageType, "Package");
+  EXPECT_EQ(rates.Rates[1].Desc, "USPS GXG Envelopes**");
+  EXPECT_EQ(rates.Rates[4].Desc, "First-Class Package International Service**");
+  EXPECT_DOUBLE_EQ(rates.Rates[4].Rate, 17.95);
+  EXPECT_FALSE(rates.Errors.present());
+
+  body = Fixture("intlratev2_service_error.xml");
+  a = international::ParseIntlRateV2Response(body, &why);
+  ASSERT_TRUE(a) << why;
+  rates = MapIntlRateV2(*a, *ReadUSPSError(body, &why));
+  ASSERT_EQ(rates.Rates.size(), 2u);
+  EXPECT_EQ(rates.Rates[0].Desc, "First-Class Package International Service");
+  EXPECT_DOUBLE_EQ(rates.Rates[0].Rate, 10.30);
+  EXPECT_EQ(rates.Rates[1].ServiceCode, "2");
+}
+
+TEST(IntlRateV2Answer, ErrorsComeFirstAndServicesAreNotMerged) {
+  const char* body =
+      "<IntlRateV2Response><Package ID=\"1\"><Error><Number>-5</Number><Description>first</Description></Error>"
+      "</Package><Package ID=\"2\"><Service ID=\"2\"><Postage>10</Postage><SvcDescription>A</SvcDescription>"
+      "<MailType>Package</MailType></Service></Package><Package ID=\"3\"><Service ID=\"2\"><Postage>11</Postage>"
+      "<SvcDescription>A</SvcDescription></Service></Package></IntlRateV2Response>";
+  std::string why;
+  auto a = international::ParseIntlRateV2Response(body, &why);
+  ASSERT_TRUE(a) << why;
+  auto rates = MapIntlRateV2(*a, USPSError{"80040B1A", "top"});
+  ASSERT_EQ(rates.Errors.size(), 2u);
+  EXPECT_EQ(rates.Errors[0].Code, "80040B1A");
+  EXPECT_EQ(rates.Errors[1].Code, "-5");
+  ASSERT_EQ(rates.Rates.size(), 2u);
+  EXPECT_DOUBLE_EQ(rates.Rates[1].Rate, 11);
+
+  EXPECT_FALSE(international::ParseIntlRateV2Response(
+      "<IntlRateV2Response><Package><Service><Postage>ten</Postage></Service></Package></IntlRateV2Response>", &why));
+}
+
+shipping::AddressValidation Verify(const std::string& body) {
+  std::string why;
+  auto a = domestic::ParseAddressValidateResponse(body, &why);
+  EXPECT_TRUE(a) << why;
+  shipping::AddressValidation out;
+  if (a) MapAddressValidateResponse(*a, out);
+  return out;
+}
+
+TEST(VerifyAnswer, Fixtures) {
+  auto ok = Verify(Fixture("verify_valid_recorded.xml"));
+  EXPECT_FALSE(ok.Errors.present());
+  EXPECT_EQ(ok.Addr1, "SOUTH");
+  EXPECT_EQ(ok.Addr2, "405 E 42ND ST");
+  EXPECT_EQ(ok.City, "NEW YORK");
+  EXPECT_EQ(ok.State, "NY");
+  EXPECT_EQ(ok.ZipCode, "10017");
+  EXPECT_EQ(ok.ZipCodeAddon, "3507");
+  EXPECT_TRUE(ok.Match);
+  EXPECT_TRUE(ok.CityStateZipMatch);
+  EXPECT_EQ(ok.Country, "US");
+  EXPECT_FALSE(ok.Suggestions.present());
+
+  auto missing = Verify(Fixture("verify_address_not_found.xml"));
+  ASSERT_EQ(missing.Errors.size(), 1u);
+  EXPECT_EQ(missing.Errors[0].Code, "-2147219401");
+  EXPECT_EQ(missing.Errors[0].Description, "Address Not Found.");  // blanks trimmed
+  EXPECT_FALSE(missing.Match);
+  EXPECT_EQ(missing.Country, "");
+}
+
+TEST(VerifyAnswer, SeveralAddressesAreSuggestionsAndTheLastOneWins) {
+  auto v = Verify(
+      "<AddressValidateResponse><Address><FirmName>A</FirmName><Address2>1 X St</Address2><City>C1</City>"
+      "<Zip5>11111</Zip5></Address><Address><Error><Number>-9</Number><Description>\n bad \t</Description></Error>"
+      "</Address><Address><FirmName>B</FirmName><Address2>2 Y St</Address2><City>C2</City><Zip5>22222</Zip5>"
+      "<Zip4>0001</Zip4></Address></AddressValidateResponse>");
+  EXPECT_EQ(v.Name, "B");
+  EXPECT_EQ(v.City, "C2");
+  EXPECT_EQ(v.ZipCodeAddon, "0001");
+  ASSERT_EQ(v.Suggestions.size(), 2u);
+  EXPECT_EQ(v.Suggestions[0].Name, "A");
+  EXPECT_EQ(v.Suggestions[0].Country, "US");
+  EXPECT_FALSE(v.Suggestions[0].Match);
+  EXPECT_EQ(v.Suggestions[1].ZipCode, "22222");
+  ASSERT_EQ(v.Errors.size(), 1u);
+  EXPECT_EQ(v.Errors[0].Description, "bad");
+}
+
+shipping::TrackResponse Tracked(const std::string& body, std::string* parse_error = nullptr) {
+  std::string why;
+  auto e = ReadUSPSError(body, &why);
+  EXPECT_TRUE(e) << why;
+  std::string second;
+  auto a = domestic::ParseTrackResponse(body, &second);
+  if (parse_error) *parse_error = second;
+  return MapTrackResponse(a, e ? *e : USPSError{});
+}
+
+TEST(TrackAnswer, DeliveredFixture) {
+  auto t = Tracked(Fixture("track_delivered.xml"));
+  EXPECT_FALSE(t.Errors.present());
+  EXPECT_EQ(t.ShipmentId, "9102901000462189604217");
+  EXPECT_EQ(t.Destination.City, "HANNA CITY");
+  EXPECT_EQ(t.Destination.State, "IL");
+  EXPECT_EQ(t.Destination.PostalCode, "61536");
+  EXPECT_EQ(t.Destination.Country, "US");
+  EXPECT_EQ(t.Origin.City, "ARGYLE");
+  EXPECT_EQ(t.Origin.PostalCode, "76226");
+  EXPECT_EQ(t.EstimatedDelivery, "April 28, 2015");
+  EXPECT_EQ(t.Service.Code, "1");  // "001"
+  EXPECT_EQ(t.Service.Description, "USPS Tracking<SUP>&#153;</SUP>");
+  EXPECT_EQ(t.DeliveryDetail.Code, "01");
+  EXPECT_EQ(t.DeliveryDetail.Date, "April 28, 2015");
+  EXPECT_EQ(t.DeliveryDetail.Desc.rfind("Your item was delivered", 0), 0u);
+  EXPECT_EQ(t.DeliveredTime, "April 28, 2015 9:01 am");
+  ASSERT_EQ(t.Packages.size(), 1u);
+  EXPECT_EQ(t.Packages[0].TrackingNumber, "9102901000462189604217");
+  ASSERT_EQ(t.Packages[0].Activity.size(), 10u);  // summary + 9 details
+  const auto& first = t.Packages[0].Activity[0];
+  EXPECT_EQ(first.Description, "Delivered, In/At Mailbox");
+  EXPECT_EQ(first.StatusDescription, "Delivered, In/At Mailbox");
+  EXPECT_EQ(first.StatusCode, "01");
+  EXPECT_EQ(first.Time, "April 28, 2015 9:01 am");
+  EXPECT_EQ(first.Location.City, "HANNA CITY");
+  EXPECT_EQ(first.Location.PostalCode, "61536");
+  EXPECT_EQ(first.Location.Country, "US");
+  EXPECT_EQ(t.Packages[0].Activity[1].Description, "Out for Delivery");
+  EXPECT_EQ(t.Packages[0].Activity[1].StatusCode, "OF");
+}
+
+TEST(TrackAnswer, ErrorFixtures) {
+  auto t = Tracked(Fixture("track_not_found.xml"));
+  ASSERT_EQ(t.Errors.size(), 1u);
+  EXPECT_EQ(t.Errors[0].Code, "-2147219302");
+  EXPECT_EQ(t.ShipmentId, "9102901000462189604217");
+  ASSERT_EQ(t.Packages.size(), 1u);
+  EXPECT_FALSE(t.Packages[0].Activity.present());
+  EXPECT_EQ(t.Service.Code, "0");
+
+  // A batch answer: the first TrackInfo is used.
+  auto batch = Tracked(Fixture("track_batch.xml"));
+  EXPECT_EQ(batch.ShipmentId, "9102901000462189604217");
+  EXPECT_EQ(batch.DeliveryDetail.Code, "01");
+  EXPECT_FALSE(batch.Errors.present());
+
+  auto doc = Tracked(Fixture("error_authorization_failure.xml"));
+  ASSERT_EQ(doc.Errors.size(), 1u);
+  EXPECT_EQ(doc.Errors[0].Code, "80040B1A");
+  EXPECT_EQ(doc.ShipmentId, "");
+  EXPECT_EQ(doc.Origin.Country, "US");
+  EXPECT_EQ(doc.Destination.Country, "US");
+  EXPECT_EQ(doc.Service.Code, "0");
+  ASSERT_EQ(doc.Packages.size(), 1u);
+  EXPECT_EQ(doc.Packages[0].TrackingNumber, "");
+  EXPECT_FALSE(doc.Packages[0].Activity.present());
+}
+
+TEST(TrackAnswer, DeliveryRules) {
+  auto body = [](const char* summary, int details) {
+    std::string s = "<TrackResponse><TrackInfo ID=\"X1\"><StatusSummary>done</StatusSummary><TrackSummary>";
+    s += summary;
+    s += "<EventDate>May 1</EventDate><EventTime>1:00 pm</EventTime></TrackSummary>";
+    for (int i = 0; i < details; ++i) s += "<TrackDetail><Event>step " + std::to_string(i) + "</Event></TrackDetail>";
+    return s + "</TrackInfo></TrackResponse>";
+  };
+  auto a = Tracked(body("<Event>Delivered</Event>", 0));
+  EXPECT_EQ(a.DeliveredTime, "");
+  EXPECT_EQ(a.DeliveryDetail.Code, "");
+  EXPECT_EQ(a.Packages[0].Activity.size(), 1u);
+
+  auto b = Tracked(body("<Event>Left at door</Event><EventCode>I0</EventCode>", 1));
+  EXPECT_EQ(b.DeliveryDetail.Code, "I0");
+  EXPECT_EQ(b.DeliveryDetail.Desc, "done");
+  EXPECT_EQ(b.DeliveredTime, "May 1 1:00 pm");
+
+  auto c = Tracked(body("<Event></Event><EventCode>10</EventCode>", 3));
+  EXPECT_EQ(c.DeliveredTime, "");
+  ASSERT_EQ(c.Packages[0].Activity.size(), 3u);
+  EXPECT_EQ(c.Packages[0].Activity[2].Description, "step 2");
+}
+
+TEST(TrackAnswer, ABadServiceCodeKeepsWhatCameBefore) {
+  std::string why;
+  auto t = Tracked(
+      "<TrackResponse><TrackInfo ID=\"Z9\"><DestinationCity>A</DestinationCity><ServiceTypeCode>x1</ServiceTypeCode>"
+      "<OriginCity>B</OriginCity></TrackInfo></TrackResponse>",
+      &why);
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(t.ShipmentId, "Z9");
+  EXPECT_EQ(t.Destination.City, "A");
+  EXPECT_EQ(t.Origin.City, "");
+  EXPECT_EQ(t.Service.Code, "0");
+}
+
+TEST(SCANAnswer, FormNumberAndImage) {
+  std::string why;
+  auto a = scan::ParseSCANResponse(
+      "<SCANResponse><SCANFormNumber>9475711201080301170035</SCANFormNumber><SCANFormImage>JVBERi0x</SCANFormImage>"
+      "</SCANResponse>",
+      &why);
+  ASSERT_TRUE(a) << why;
+  EXPECT_EQ(a->SCANFormNumber, "9475711201080301170035");
+  EXPECT_EQ(a->SCANFormImage, "JVBERi0x");
+  a = scan::ParseSCANResponse(Fixture("error_authorization_failure.xml"), &why);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->SCANFormNumber, "");
+  EXPECT_FALSE(scan::ParseSCANResponse("", &why));
+}
+
+TEST(Answers, TruncatedRecordedAnswersFailEveryReadWithoutACrash) {
+  const char* files[] = {"error_authorization_failure.xml", "intlratev2_retail.xml", "intlratev2_service_error.xml",
+                         "ratev4_commercial_plus.xml",      "ratev4_package_error.xml", "ratev4_recorded_success.xml",
+                         "ratev4_retail_multiple.xml",      "track_batch.xml",         "track_delivered.xml",
+                         "track_not_found.xml",             "verify_address_not_found.xml",
+                         "verify_valid_recorded.xml"};
+  for (const char* f : files) {
+    const std::string whole = Fixture(f);
+    std::string why;
+    ASSERT_TRUE(ReadUSPSError(whole, &why)) << f << ": " << why;
+    // Every cut inside the document element fails every read.
+    size_t root_end = whole.rfind('>');
+    for (size_t n = 0; n < root_end; n += 29) {
+      SCOPED_TRACE(std::string(f) + " cut at " + std::to_string(n));
+      std::string cut = whole.substr(0, n);
+      std::string e1, e2, e3, e4, e5, e6;
+      EXPECT_FALSE(ReadUSPSError(cut, &e1));
+      EXPECT_FALSE(domestic::ParseRateV4Response(cut, &e2));
+      EXPECT_FALSE(international::ParseIntlRateV2Response(cut, &e3));
+      EXPECT_FALSE(domestic::ParseAddressValidateResponse(cut, &e4));
+      domestic::ParseTrackResponse(cut, &e5);
+      EXPECT_FALSE(scan::ParseSCANResponse(cut, &e6));
+      for (const auto* e : {&e1, &e2, &e3, &e4, &e5, &e6}) EXPECT_FALSE(e->empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zv::usps

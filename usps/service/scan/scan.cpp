@@ -1,0 +1,56 @@
+#include "usps/service/scan/scan.h"
+
+namespace zv::usps::scan {
+
+xml::Element SCANRequest::ToXML() const {
+  xml::Element e("SCANRequest");
+  e.Attr("USERID", UserID);
+  e.Child("Option").Leaf("Form", Option.Form);
+  e.Leaf("FromName", FromName);
+  e.Leaf("FromFirm", FromFirm);
+  e.Leaf("FromAddress1", FromAddress1);
+  e.Leaf("FromAddress2", FromAddress2);
+  e.Leaf("FromCity", FromCity);
+  e.Leaf("FromState", FromState);
+  e.Leaf("FromZip5", FromZip5);
+  e.Leaf("FromZip4", FromZip4);
+  auto& shipment = e.Child("Shipment");
+  for (const auto& d : Shipment.PackageDetail) shipment.Child("PackageDetail").Leaf("PkgBarcode", d.PkgBarcode);
+  e.Leaf("MailDate", MailDate);
+  e.Leaf("MailTime", MailTime);
+  e.Leaf("EntryFacility", EntryFacility);
+  e.Leaf("ImageType", ImageType);
+  e.Leaf("CustomerRefNo", CustomerRefNo);
+  return e;
+}
+
+std::optional<SCANResponse> ParseSCANResponse(std::string_view body, std::string* error) {
+  auto doc = ParseAnswer(body, error);
+  if (!doc) return std::nullopt;
+  SCANResponse out;
+  out.SCANFormNumber = doc->Root().Text("SCANFormNumber");
+  out.SCANFormImage = doc->Root().Text("SCANFormImage");
+  return out;
+}
+
+ScanForm Client::CreateScanForm(const SCANRequest& request) {
+  ScanForm out;
+  CallResult call = Post(Render("SCAN", request), EndpointAddress(EndpointFor("SCAN", Test)));
+  if (!call.ok()) {
+    out.Err = call.Error;
+    return out;
+  }
+  Transactions.push_back(call.Transaction);
+  if (auto e = ReadUSPSError(call.Body, nullptr); e && !e->Description.empty()) Errors.push_back(InlineError(*e));
+  std::string why;
+  auto answer = ParseSCANResponse(call.Body, &why);
+  if (!answer) {
+    out.Err = why;
+    return out;
+  }
+  out.Number = answer->SCANFormNumber;
+  out.Image = answer->SCANFormImage;
+  return out;
+}
+
+}  // namespace zv::usps::scan

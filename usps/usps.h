@@ -1,0 +1,57 @@
+#pragma once
+// The pure parts of the "usps" operations: request builders (no clock
+// inside: the date is passed in) and answer mappers, used by the
+// operations and replayed by the tests.
+#include <string>
+#include <string_view>
+
+#include "helpers/helpers.h"
+#include "shipping/records.h"
+#include "shipping/request.h"
+#include "usps/service/domestic/address.h"
+#include "usps/service/domestic/rate.h"
+#include "usps/service/domestic/standards.h"
+#include "usps/service/domestic/track.h"
+#include "usps/service/international/rate.h"
+#include "usps/service/scan/scan.h"
+#include "usps/webtools.h"
+
+namespace zv::usps {
+
+// Service names of the rate answers: HTML-unescape, drop "<sup>",
+// unescape again, drop "</sup>", drop "™" and "®". Nothing else changes.
+std::string SanatizeUSPSDesc(std::string_view text);
+
+// Rates. A destination of "US" (or none) is rated domestically.
+bool IsDomestic(const shipping::Params& p);
+// ship_date: YYYY-MM-DD.
+domestic::RateV4Request BuildRateV4Request(const shipping::Params& p, std::string_view ship_date);
+// The service a domestic quote asks for ("ALL", "ONLINE" or `service`).
+std::string DomesticService(const shipping::Params& p);
+// Prices from CommercialRate when `service` is "ONLINE"; one rate per
+// CLASSID, amounts of further packages added. Package errors, then the
+// answer's own error.
+shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSError& answer_error,
+                          std::string_view service);
+international::IntlRateV2Request BuildIntlRateV2Request(const shipping::Params& p);
+// The answer's own error first, then per package its error and its rates.
+shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, const USPSError& answer_error);
+
+// Address validation.
+domestic::AddressValidateRequest BuildAddressValidateRequest(const shipping::Params& p);
+void MapAddressValidateResponse(const domestic::AddressValidateResponse& answer, shipping::AddressValidation& into);
+
+// Tracking.
+domestic::TrackFieldRequest BuildTrackFieldRequest(const shipping::Params& p);
+shipping::TrackResponse MapTrackResponse(const domestic::TrackResponse& answer, const USPSError& answer_error);
+
+// Service standards.
+domestic::StandardBRequest BuildStandardBRequest(const shipping::Params& p);
+domestic::PriorityMailRequest BuildPriorityMailRequest(const shipping::Params& p);
+domestic::FirstClassMailRequest BuildFirstClassMailRequest(const shipping::Params& p);
+domestic::ExpressMailCommitmentRequest BuildExpressMailCommitmentRequest(const shipping::Params& p);
+
+// SCAN forms; MailDate and MailTime from `now` in its own zone.
+scan::SCANRequest BuildSCANRequest(const shipping::Params& p, const helpers::ZonedTime& now);
+
+}  // namespace zv::usps

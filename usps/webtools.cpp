@@ -1,0 +1,125 @@
+#include "usps/webtools.h"
+
+#include <cctype>
+
+#include "shipping/env.h"
+#include "transport/http.h"
+
+namespace zv::usps {
+namespace {
+
+constexpr std::string_view kProductionURL = "https://production.shippingapis.com/ShippingAPI.dll";
+constexpr std::string_view kSecureURL = "https://secure.shippingapis.com/ShippingAPI.dll";
+constexpr std::string_view kStagingURL = "https://stg-secure.shippingapis.com/ShippingAPI.dll";
+
+bool IsOneOf(std::string_view api, std::initializer_list<std::string_view> names) {
+  for (auto n : names)
+    if (api == n) return true;
+  return false;
+}
+
+}  // namespace
+
+Endpoint EndpointFor(std::string_view api, bool debug_mode) {
+  if (IsOneOf(api, {"DeliveryConfirmationV4", "MerchandiseReturnV4", "PriorityMailIntlCertify",
+                    "ExpressMailIntlCertify", "FirstClassMailIntlCertify"}))
+    return Endpoint::kSecure;
+  if (IsOneOf(api, {"SCAN", "eVS", "eVSCancel"})) return debug_mode ? Endpoint::kStaging : Endpoint::kSecure;
+  if (IsOneOf(api, {"eVSPriorityMailIntlCertify", "eVSExpressMailIntlCertify", "eVSFirstClassMailIntlCertify"}))
+    return Endpoint::kStaging;
+  return Endpoint::kProduction;
+}
+
+std::string EndpointAddress(Endpoint endpoint) {
+  switch (endpoint) {
+    case Endpoint::kProduction:
+      return transport::EndpointURL("usps", false, kProductionURL);
+    case Endpoint::kSecure: {
+      std::string own;
+      if (shipping::env::Lookup("ZV_USPS_SECURE_HOST", &own) && !own.empty())
+        return transport::EndpointURL("usps-secure", false, kSecureURL);
+      return transport::EndpointURL("usps", false, kSecureURL);
+    }
+    case Endpoint::kStaging:
+      return transport::EndpointURL("usps", true, kStagingURL);
+  }
+  return std::string(kProductionURL);
+}
+
+std::string UserID(const shipping::Params& p) { return p.Username.empty() ? "CHANGEME" : p.Username; }
+
+std::string FormEncode(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size() * 3 / 2);
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string FormBody(std::string_view api, std::string_view document) {
+  return "API=" + FormEncode(api) + "&XML=" + FormEncode(document);
+}
+
+CallResult Post(const WireRequest& request, const std::string& url, bool timed) {
+  transport::HttpRequest http;
+  http.Method = "POST";
+  http.URL = url;
+  http.Headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  http.Body = FormBody(request.API, request.Document);
+  transport::HttpResponse answer = transport::Exchange(http);
+
+  CallResult out;
+  if (!answer.ok()) {
+    out.Error = answer.Error;
+    return out;
+  }
+  out.Body = answer.Body;
+  out.Transaction = transport::MakeTransaction(url, FormBody(request.API, request.MaskedDocument), answer);
+  out.Transaction.StatusCode = 0;  // the status is not examined, nor recorded
+  if (!timed) out.Transaction.Duration = 0;
+  return out;
+}
+
+std::optional<xml::Document> ParseAnswer(std::string_view body, std::string* error) {
+  std::string why;
+  auto doc = xml::Document::Parse(body, &why);
+  if (!doc) {
+    if (error) *error = why.empty() ? "cannot read the answer" : why;
+    return std::nullopt;
+  }
+  std::string root = doc->Root().LocalName();
+  for (char& c : root) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (root == "html") {
+    if (error) *error = "the answer is an HTML page, not a Web Tools document";
+    return std::nullopt;
+  }
+  return doc;
+}
+
+USPSError ReadErrorElement(const xml::Node& n) { return {n.Text("Number"), n.Text("Description")}; }
+
+std::optional<USPSError> ReadUSPSError(std::string_view body, std::string* error) {
+  auto doc = ParseAnswer(body, error);
+  if (!doc) return std::nullopt;
+  return ReadErrorElement(doc->Root());
+}
+
+shipping::Error InlineError(const USPSError& e) { return {e.Number, e.Description, ""}; }
+
+void AddErrors(std::string_view body, shipping::List<shipping::Error>& errors) {
+  auto e = ReadUSPSError(body, nullptr);
+  if (!e || e->Number.empty()) return;
+  errors.push_back({e->Number, e->Description, "Error"});
+}
+
+}  // namespace zv::usps

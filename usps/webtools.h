@@ -1,0 +1,101 @@
+#pragma once
+// The USPS Web Tools exchange shared by the "usps" and "usps-evs" adapters:
+// endpoints by API, the user id, the request body, one POST, the recorded
+// transaction with the user id masked, and the reading of answers and of
+// the carrier's <Error> documents.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shipping/records.h"
+#include "shipping/request.h"
+#include "transport/mask.h"
+#include "xml/xml.h"
+
+namespace zv::usps {
+
+// The three endpoints. Each is a setting (see EndpointAddress).
+enum class Endpoint {
+  kProduction,  // rates, addresses, tracking, service standards
+  kSecure,      // labels, and SCAN / eVS outside debug mode
+  kStaging,     // SCAN / eVS in debug mode, eVS international labels
+};
+
+// The endpoint an API posts to.
+Endpoint EndpointFor(std::string_view api, bool debug_mode);
+
+// The full address posted to, path "/ShippingAPI.dll" included. Settings:
+// production ZV_USPS_HOST; secure ZV_USPS_SECURE_HOST, else ZV_USPS_HOST
+// when that is set; staging ZV_USPS_TEST_HOST. Unset, the carrier's public
+// https hosts are used.
+std::string EndpointAddress(Endpoint endpoint);
+
+// The user id of the address, rate, tracking and service-standard calls:
+// `username`, or "CHANGEME" when it is empty.
+std::string UserID(const shipping::Params& p);
+
+// application/x-www-form-urlencoded serialisation of one value (WHATWG):
+// letters, digits and "*-._" stay, a blank becomes "+", every other byte %XX.
+std::string FormEncode(std::string_view value);
+// The request body: "API=<api>&XML=<document, form-encoded>".
+std::string FormBody(std::string_view api, std::string_view document);
+
+// One request document, rendered twice from the same record: as sent and
+// with the user id masked (for the transaction).
+struct WireRequest {
+  std::string API;
+  std::string Document;
+  std::string MaskedDocument;
+};
+
+// Renders a request record that has a `UserID` member and `ToXML()`.
+template <class Record>
+WireRequest Render(std::string api, const Record& record) {
+  WireRequest w;
+  w.API = std::move(api);
+  w.Document = record.ToXML().Compact();
+  Record masked = record;
+  if (!masked.UserID.empty()) masked.UserID = std::string(transport::kMask);
+  w.MaskedDocument = masked.ToXML().Compact();
+  return w;
+}
+
+// The outcome of one call.
+struct CallResult {
+  // Empty when an answer was read; otherwise the transport's failure text,
+  // and no transaction was made.
+  std::string Error;
+  std::string Body;
+  shipping::Transaction Transaction;  // request masked, status code 0
+  bool ok() const { return Error.empty(); }
+};
+
+// Posts one request to `url`. `timed` false records duration 0.
+CallResult Post(const WireRequest& request, const std::string& url, bool timed = true);
+
+// A carrier error record: <Number> and <Description> of an element.
+struct USPSError {
+  std::string Number;
+  std::string Description;
+};
+
+// Parses an answer. Fails on text that is not well-formed XML, on an empty
+// text, and on an HTML page (document element "html"), which no Web Tools
+// API answers but servers and proxies in front of them do.
+std::optional<xml::Document> ParseAnswer(std::string_view body, std::string* error);
+
+// The answer read as a carrier error, from its document element whatever
+// its name: an <Error> document fills both texts, a normal answer neither.
+std::optional<USPSError> ReadUSPSError(std::string_view body, std::string* error);
+// The <Number> and <Description> children of an element.
+USPSError ReadErrorElement(const xml::Node& n);
+
+// The inline error entry: Code = Number, Description = Description, no type.
+shipping::Error InlineError(const USPSError& e);
+
+// The error reader of the label calls: when the answer reads as a carrier
+// error with a Number, appends one entry of type "Error"; otherwise (also
+// when the answer cannot be read) does nothing.
+void AddErrors(std::string_view body, shipping::List<shipping::Error>& errors);
+
+}  // namespace zv::usps
