@@ -1,10 +1,72 @@
+// Pickups (Pickup v1.1): quote, booking, pending status and cancellation.
 #include "ups/carrier.h"
+#include "ups/service/pickup/pickup.h"
 
 namespace zv::ups {
 
-shipping::OpResult Carrier::CancelPickup() { return shipping::NotBuilt("ups", "CancelPickup"); }
-shipping::OpResult Carrier::CreatePickup() { return shipping::NotBuilt("ups", "CreatePickup"); }
-shipping::OpResult Carrier::PickupRate() { return shipping::NotBuilt("ups", "PickupRate"); }
-shipping::OpResult Carrier::PickupStatus() { return shipping::NotBuilt("ups", "PickupStatus"); }
+namespace {
+
+// One pickup exchange turned into its result record. `timed` keeps the
+// measured duration in the transaction (the booking, status and
+// cancellation exchanges record none). `map` gets the decoded answer, or
+// null when the carrier answered with no response record at all.
+template <class Reply, class Record, class Map>
+shipping::OpResult PickupCall(const shipping::Params& p, const xml::Element& request, bool timed, Map map) {
+  auto call = CallService<Reply>(kPickupService, p, request);
+  if (!timed) call.Ex.Transaction.Duration = 0;
+  Record record;
+  if (!call.Ex.ok())
+    record.Errors.push_back(ErrorEntry(*call.Ex.Error));
+  else
+    record = map(call.Reply ? &*call.Reply : nullptr);
+  return Answer(call.Ex, std::move(record));
+}
+
+template <class Record>
+Record EmptyAnswerRecord() {
+  Record r;
+  r.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
+  return r;
+}
+
+}  // namespace
+
+shipping::OpResult Carrier::PickupRate() {
+  const shipping::Params& p = request_.Params;
+  return PickupCall<pickup::PickupRateResponse, shipping::PickupRateResponse>(
+      p, pickup::BuildPickupRateRequest(p), true, [](const pickup::PickupRateResponse* reply) {
+        return reply ? pickup::MapPickupRateResponse(*reply) : EmptyAnswerRecord<shipping::PickupRateResponse>();
+      });
+}
+
+shipping::OpResult Carrier::CreatePickup() {
+  const shipping::Params& p = request_.Params;
+  return PickupCall<pickup::PickupCreationResponse, shipping::PickupCreateResponse>(
+      p, pickup::BuildPickupCreationRequest(p), false, [](const pickup::PickupCreationResponse* reply) {
+        return reply ? pickup::MapPickupCreationResponse(*reply)
+                     : EmptyAnswerRecord<shipping::PickupCreateResponse>();
+      });
+}
+
+shipping::OpResult Carrier::PickupStatus() {
+  const shipping::Params& p = request_.Params;
+  return PickupCall<pickup::PickupPendingStatusResponse, shipping::PickupStatusResponse>(
+      p, pickup::BuildPickupPendingStatusRequest(p), false, [](const pickup::PickupPendingStatusResponse* reply) {
+        return reply ? pickup::MapPickupPendingStatusResponse(*reply)
+                     : EmptyAnswerRecord<shipping::PickupStatusResponse>();
+      });
+}
+
+shipping::OpResult Carrier::CancelPickup() {
+  const shipping::Params& p = request_.Params;
+  // Any exchange that ends without a failure cancels, an empty success
+  // answer included (an empty answer with an error status is a failure).
+  return PickupCall<pickup::PickupCancelResponse, shipping::PickupCancelResponse>(
+      p, pickup::BuildPickupCancelRequest(p), false, [](const pickup::PickupCancelResponse*) {
+        shipping::PickupCancelResponse r;
+        r.Canceled = true;
+        return r;
+      });
+}
 
 }  // namespace zv::ups

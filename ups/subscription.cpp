@@ -1,7 +1,36 @@
+// Quantum View subscription events (QVEvents XML service), page by page.
 #include "ups/carrier.h"
+#include "ups/service/locate/xml_service.h"
+#include "ups/service/subscription/subscription.h"
 
 namespace zv::ups {
 
-shipping::OpResult Carrier::GetSubscription() { return shipping::NotBuilt("ups", "GetSubscription"); }
+shipping::OpResult Carrier::GetSubscription() {
+  const shipping::Params p = request_.Params;
+  std::string bookmark = p.Bookmark;
+  shipping::OpResult r;
+  shipping::Events events;
+  for (int page = 0; page < subscription::kMaxPages; ++page) {
+    xmlservice::Outcome ex =
+        xmlservice::Post(xmlservice::kQVEventsPath, p, subscription::BuildQuantumViewRequest(p, bookmark));
+    if (ex.Error) {
+      r.Err = *ex.Error;
+      return r;
+    }
+    r.Response.Transactions.push_back(ex.Transaction);
+    std::string why;
+    auto answer = subscription::QuantumViewResponse::Parse(ex.Body, &why);
+    if (!answer) {
+      // The pages read so far stay; the entry says where reading stopped.
+      events.Errors.push_back(ErrorEntry(xmlservice::UnreadableAnswer("Quantum View", ex, why), "Error"));
+      break;
+    }
+    subscription::SimplifyEvents(*answer, events);
+    if (answer->Bookmark.empty()) break;
+    bookmark = answer->Bookmark;
+  }
+  r.Response.Data = std::move(events);
+  return r;
+}
 
 }  // namespace zv::ups

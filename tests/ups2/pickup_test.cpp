@@ -1,0 +1,128 @@
+// Pickup requests on the wire and their answers.
+#include <gtest/gtest.h>
+
+#include "tests/ups2/ups2_test_util.h"
+#include "ups/service/pickup/pickup.h"
+
+namespace zv::ups {
+namespace {
+
+using test2::BodyContent;
+using test2::Fixture;
+using test2::ParamsFrom;
+
+const std::string kNS = " xmlns=\"http://www.ups.com/XMLSchema/XOLTWS/Pickup/v1.1\"";
+
+TEST(UpsPickupRequests, Golden) {
+  struct Case {
+    const char* name;
+    xml::Element (*build)(const shipping::Params&);
+    const char* json;
+    std::string wire;
+  };
+  const Case cases[] = {
+      {"rate", pickup::BuildPickupRateRequest,
+       R"({"pickup_addr1":"1 Dock","pickup_addr2":"unused","pickup_city":"Troy","pickup_state":"NY",
+           "pickup_code":"12180","pickup_country":"US","pickup_residential":true})",
+       "<PickupRateRequest" + kNS + "><PickupAddress><AddressLine>1 Dock</AddressLine><City>Troy</City>"
+       "<StateProvince>NY</StateProvince><PostalCode>12180</PostalCode><CountryCode>US</CountryCode>"
+       "<ResidentialIndicator>Y</ResidentialIndicator></PickupAddress>"
+       "<AlternateAddressIndicator>N</AlternateAddressIndicator><ServiceDateOption>02</ServiceDateOption>"
+       "</PickupRateRequest>"},
+      {"rate empty", pickup::BuildPickupRateRequest, R"({})",
+       "<PickupRateRequest" + kNS + "><PickupAddress><ResidentialIndicator>N</ResidentialIndicator></PickupAddress>"
+       "<AlternateAddressIndicator>N</AlternateAddressIndicator><ServiceDateOption>02</ServiceDateOption>"
+       "</PickupRateRequest>"},
+      {"create", pickup::BuildPickupCreationRequest,
+       R"({"pickup_company_name":"Acme","pickup_contact_name":"Ann","pickup_addr1":"1 Dock","pickup_city":"Troy",
+           "pickup_state":"NY","pickup_code":"12180","pickup_country":"US","pickup_phone":"555",
+           "pickup_alternative":true,"pickup_service_code":"001","pickup_quantity":3,"pickup_destination":"US",
+           "pickup_container_code":"01","close_time":"1700","ready_time":"0900","pickup_date":"20240305",
+           "payment_method":"01","special_instructions":"not sent","pickup_total_weight":9})",
+       "<PickupCreationRequest" + kNS + "><RatePickupIndicator>Y</RatePickupIndicator><PickupDateInfo>"
+       "<CloseTime>1700</CloseTime><ReadyTime>0900</ReadyTime><PickupDate>20240305</PickupDate></PickupDateInfo>"
+       "<PickupAddress><CompanyName>Acme</CompanyName><ContactName>Ann</ContactName><AddressLine>1 Dock"
+       "</AddressLine><City>Troy</City><StateProvince>NY</StateProvince><PostalCode>12180</PostalCode>"
+       "<CountryCode>US</CountryCode><ResidentialIndicator>N</ResidentialIndicator><Phone><Number>555</Number>"
+       "</Phone></PickupAddress><AlternateAddressIndicator>Y</AlternateAddressIndicator><PickupPiece>"
+       "<ServiceCode>001</ServiceCode><Quantity>3</Quantity><DestinationCountryCode>US</DestinationCountryCode>"
+       "<ContainerCode>01</ContainerCode></PickupPiece><PaymentMethod>01</PaymentMethod></PickupCreationRequest>"},
+      {"create zero quantity", pickup::BuildPickupCreationRequest, R"({"pickup_quantity":0})",
+       "<PickupCreationRequest" + kNS + "><RatePickupIndicator>Y</RatePickupIndicator><PickupDateInfo>"
+       "</PickupDateInfo><PickupAddress><ResidentialIndicator>N</ResidentialIndicator><Phone></Phone>"
+       "</PickupAddress><AlternateAddressIndicator>N</AlternateAddressIndicator><PickupPiece></PickupPiece>"
+       "</PickupCreationRequest>"},
+      {"status", pickup::BuildPickupPendingStatusRequest, R"({"account_number":"A1"})",
+       "<PickupPendingStatusRequest" + kNS + "><PickupType>01</PickupType><AccountNumber>A1</AccountNumber>"
+       "</PickupPendingStatusRequest>"},
+      {"cancel", pickup::BuildPickupCancelRequest, R"({"pickup_id":"2923843QRO0"})",
+       "<PickupCancelRequest" + kNS + "><CancelBy>02</CancelBy><PRN>2923843QRO0</PRN></PickupCancelRequest>"},
+      {"cancel without id", pickup::BuildPickupCancelRequest, R"({})",
+       "<PickupCancelRequest" + kNS + "><CancelBy>02</CancelBy></PickupCancelRequest>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.build(ParamsFrom(c.json)).Compact(), c.wire);
+  }
+}
+
+TEST(UpsPickupAnswers, RecordedCreationAndCancel) {
+  std::string error;
+  auto created = pickup::PickupCreationResponse::Decode(BodyContent(Fixture("pickup_create_success.xml")), &error);
+  ASSERT_TRUE(created.has_value()) << error;
+  shipping::PickupCreateResponse c = pickup::MapPickupCreationResponse(*created);
+  EXPECT_EQ(c.PickupId, "2923843QRO0");
+  EXPECT_FALSE(c.Errors.present());
+
+  EXPECT_TRUE(pickup::PickupCancelResponse::Decode(BodyContent(Fixture("pickup_cancel_success.xml")), &error));
+  // The creation answer is no cancellation answer.
+  EXPECT_FALSE(pickup::PickupCancelResponse::Decode(BodyContent(Fixture("pickup_create_success.xml")), &error));
+}
+
+TEST(UpsPickupAnswers, RateTotal) {
+  struct Case {
+    const char* total;
+    std::optional<double> want;
+  };
+  const Case cases[] = {{"<GrandTotalOfAllCharge>9.28</GrandTotalOfAllCharge>", 9.28},
+                        {"<GrandTotalOfAllCharge></GrandTotalOfAllCharge>", 0.0},
+                        {"", 0.0},
+                        {"<GrandTotalOfAllCharge>9,28</GrandTotalOfAllCharge>", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    std::string error;
+    auto r = pickup::PickupRateResponse::Decode(
+        test2::Root("<PickupRateResponse" + kNS + "><RateResult>" + c.total + "</RateResult></PickupRateResponse>"),
+        &error);
+    ASSERT_EQ(r.has_value(), c.want.has_value()) << error;
+    if (r) {
+      EXPECT_DOUBLE_EQ(pickup::MapPickupRateResponse(*r).TotalCharge, *c.want);
+    }
+  }
+}
+
+TEST(UpsPickupAnswers, PendingStatus) {
+  std::string error;
+  auto r = pickup::PickupPendingStatusResponse::Decode(
+      test2::Root("<PickupPendingStatusResponse" + kNS +
+                  "><PendingStatus><PickupType>01</PickupType><PRN>P1</PRN><PickupStatusMessage>Received"
+                  "</PickupStatusMessage><ContactName>Ann</ContactName><ReferenceNumber>R1</ReferenceNumber>"
+                  "</PendingStatus><PendingStatus><PRN>P2</PRN></PendingStatus></PickupPendingStatusResponse>"),
+      &error);
+  ASSERT_TRUE(r.has_value()) << error;
+  shipping::PickupStatusResponse s = pickup::MapPickupPendingStatusResponse(*r);
+  ASSERT_EQ(s.Pickups.size(), 2u);
+  EXPECT_EQ(s.Pickups[0].PickupId, "P1");
+  EXPECT_EQ(s.Pickups[0].Description, "Received");
+  EXPECT_EQ(s.Pickups[0].Contact, "Ann");
+  EXPECT_EQ(s.Pickups[0].ReferenceNumber, "R1");
+  EXPECT_EQ(s.Pickups[1].PickupId, "P2");
+
+  auto none = pickup::PickupPendingStatusResponse::Decode(
+      test2::Root("<PickupPendingStatusResponse" + kNS + "/>"), &error);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_FALSE(pickup::MapPickupPendingStatusResponse(*none).Pickups.present());
+}
+
+}  // namespace
+}  // namespace zv::ups

@@ -1,0 +1,204 @@
+// Reading the ShipmentResponse into the Shipment record, with the label
+// conversions.
+#include <gtest/gtest.h>
+
+#include "helpers/base64.h"
+#include "helpers/image_codec.h"
+#include "tests/ups2/ups2_test_util.h"
+#include "ups/service/ship/ship.h"
+
+namespace zv::ups {
+namespace {
+
+using test2::BodyContent;
+using test2::Fixture;
+using test2::ParamsFrom;
+
+ship::ShipmentResponse Decode(const xml::Node& content) {
+  std::string error;
+  auto r = ship::ShipmentResponse::Decode(content, &error);
+  EXPECT_TRUE(r.has_value()) << error;
+  return r.value_or(ship::ShipmentResponse{});
+}
+
+shipping::Shipment Map(const std::string& body, const std::string& json) {
+  return ship::MapShipmentResponse(Decode(test2::Root(body)), ship::PrepareShipment(ParamsFrom(json)));
+}
+
+// A base64 GIF of the given size.
+std::string GifLabel(uint32_t width, uint32_t height) {
+  helpers::image::Image img;
+  helpers::image::Allocate(img, width, height);
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    img.rgba[i] = static_cast<uint8_t>(i % 251);
+    img.rgba[i + 3] = 255;
+  }
+  auto gif = helpers::image::EncodeGif(img);
+  EXPECT_TRUE(gif.has_value());
+  return helpers::EncodeBase64(gif.value_or(""));
+}
+
+std::optional<helpers::image::Image> DecodeLabel(const std::string& base64) {
+  auto bytes = helpers::DecodeBase64(base64);
+  if (!bytes) return std::nullopt;
+  return helpers::image::Decode(*bytes);
+}
+
+TEST(UpsShipmentAnswer, RecordedSuccess) {
+  const xml::Node content = BodyContent(Fixture("ship_success.xml"));
+  ship::ShipmentResponse answer = Decode(content);
+  EXPECT_DOUBLE_EQ(answer.TotalCharges, 88.12);
+  ASSERT_EQ(answer.Packages.size(), 1u);
+  EXPECT_EQ(answer.Packages[0].LabelFormatCode, "PNG");
+
+  shipping::Shipment s = ship::MapShipmentResponse(answer, ship::PrepareShipment(ParamsFrom(R"({"image_type":"GIF"})")));
+  EXPECT_FALSE(s.Errors.present());
+  EXPECT_DOUBLE_EQ(s.Charges, 88.12);
+  EXPECT_DOUBLE_EQ(s.BillingWeight, 10.0);
+  EXPECT_EQ(s.TrackingNumber, "1ZWA82900191640782");
+  EXPECT_EQ(s.ShipmentId, "1ZWA82900191640782");
+  EXPECT_FALSE(s.Documents.present());
+  ASSERT_EQ(s.Packages.size(), 1u);
+  EXPECT_EQ(s.Packages[0].TrackingNumber, "1ZWA82900191640782");
+  EXPECT_EQ(s.Packages[0].LabelFormat, "image/png");
+  EXPECT_EQ(s.Packages[0].Label, answer.Packages[0].GraphicImage);
+  EXPECT_FALSE(s.Packages[0].Documents.present());
+  // The recorded label is a real PNG.
+  auto label = DecodeLabel(s.Packages[0].Label);
+  ASSERT_TRUE(label.has_value());
+  EXPECT_GT(label->width, label->height);
+}
+
+TEST(UpsShipmentAnswer, PngLabelIsTurned) {
+  const ship::ShipmentResponse answer = Decode(BodyContent(Fixture("ship_success.xml")));
+  shipping::Shipment s = ship::MapShipmentResponse(answer, ship::PrepareShipment(ParamsFrom(R"({"image_type":"png"})")));
+  ASSERT_EQ(s.Packages.size(), 1u);
+  EXPECT_EQ(s.Packages[0].LabelFormat, "image/png");
+  auto before = DecodeLabel(answer.Packages[0].GraphicImage);
+  auto after = DecodeLabel(s.Packages[0].Label);
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(after->width, before->height);
+  EXPECT_EQ(after->height, before->width);
+}
+
+std::string Answer(const std::string& results) {
+  return "<ShipmentResponse xmlns=\"http://www.ups.com/XMLSchema/XOLTWS/Ship/v1.0\"><ShipmentResults>" + results +
+         "</ShipmentResults></ShipmentResponse>";
+}
+
+std::string PackageResult(const std::string& tracking, const std::string& code, const std::string& image) {
+  return "<PackageResults><TrackingNumber>" + tracking + "</TrackingNumber><ShippingLabel><ImageFormat><Code>" +
+         code + "</Code></ImageFormat><GraphicImage>" + image + "</GraphicImage></ShippingLabel></PackageResults>";
+}
+
+TEST(UpsShipmentAnswer, ReceiptsFormsAndNegotiatedCharges) {
+  const std::string body = Answer(
+      "<ShipmentCharges><TotalCharges><MonetaryValue>50.5</MonetaryValue></TotalCharges></ShipmentCharges>"
+      "<NegotiatedRateCharges><TotalCharge><MonetaryValue>41.25</MonetaryValue></TotalCharge></NegotiatedRateCharges>"
+      "<ShipmentIdentificationNumber>1ZSHIP</ShipmentIdentificationNumber>" +
+      PackageResult("1ZA", "ZPL", "XlhB") + PackageResult("1ZB", "EPL", "Tg==") +
+      "<ControlLogReceipt><GraphicImage>UkVDMQ==</GraphicImage></ControlLogReceipt>"
+      "<ControlLogReceipt><GraphicImage>UkVDMg==</GraphicImage></ControlLogReceipt>"
+      "<Form><Code>01</Code><Image><GraphicImage>JVBERi0xLjQK</GraphicImage></Image></Form>");
+  shipping::Shipment listed = Map(body, R"({})");
+  EXPECT_DOUBLE_EQ(listed.Charges, 50.5);
+  EXPECT_EQ(listed.BillingWeight, 0);
+  shipping::Shipment s = Map(body, R"({"negotiated_rates":true})");
+  EXPECT_DOUBLE_EQ(s.Charges, 41.25);
+  ASSERT_EQ(s.Packages.size(), 2u);
+  EXPECT_EQ(s.Packages[0].LabelFormat, "application/zpl");
+  EXPECT_EQ(s.Packages[1].LabelFormat, "application/epl");
+  ASSERT_EQ(s.Packages[0].Documents.size(), 2u);
+  EXPECT_EQ(s.Packages[0].Documents[0].Type, "high_value_report");
+  EXPECT_EQ(s.Packages[0].Documents[0].Code, "");
+  EXPECT_EQ(s.Packages[0].Documents[0].Media, "UkVDMQ==");
+  EXPECT_EQ(s.Packages[0].Documents[1].Code, "01");
+  EXPECT_EQ(s.Packages[0].Documents[1].Type, "application/pdf");
+  EXPECT_EQ(s.Packages[0].Documents[1].Media, "JVBERi0xLjQK");
+  ASSERT_EQ(s.Packages[1].Documents.size(), 1u);
+  EXPECT_EQ(s.Packages[1].Documents[0].Media, "UkVDMQ==");
+
+  // Negotiated charges asked for but absent read as zero.
+  EXPECT_EQ(Map(Answer("<ShipmentCharges><TotalCharges><MonetaryValue>9</MonetaryValue></TotalCharges>"
+                       "</ShipmentCharges>"),
+                R"({"negotiated_rates":true})")
+                .Charges,
+            0);
+}
+
+TEST(UpsShipmentAnswer, NoPackagesDropsTheForm) {
+  shipping::Shipment s = Map(Answer("<ShipmentIdentificationNumber>1Z</ShipmentIdentificationNumber>"
+                                    "<Form><Code>01</Code><Image><GraphicImage>JVBERi0=</GraphicImage></Image></Form>"),
+                             R"({})");
+  EXPECT_FALSE(s.Packages.present());
+  EXPECT_EQ(s.TrackingNumber, "1Z");
+}
+
+TEST(UpsShipmentAnswer, UnreadableAmountsKeepTheLabels) {
+  shipping::Shipment s = Map(Answer("<ShipmentCharges><TotalCharges><MonetaryValue>lots</MonetaryValue>"
+                                    "</TotalCharges></ShipmentCharges><BillingWeight><Weight>?</Weight></BillingWeight>" +
+                                    PackageResult("1ZA", "GIF", "R0lGODlh")),
+                             R"({})");
+  EXPECT_EQ(s.Charges, 0);
+  ASSERT_EQ(s.Packages.size(), 1u);
+  EXPECT_EQ(s.Packages[0].Label, "R0lGODlh");
+}
+
+TEST(UpsShipmentAnswer, WrongRootIsAFailure) {
+  std::string error;
+  EXPECT_FALSE(ship::ShipmentResponse::Decode(test2::Root("<VoidShipmentResponse/>"), &error).has_value());
+  EXPECT_NE(error.find("ShipmentResponse"), std::string::npos);
+}
+
+TEST(UpsShipmentAnswer, PdfPages) {
+  struct Case {
+    const char* json;
+    double page_width_points;  // MediaBox width of the page
+  };
+  const Case cases[] = {
+      {R"({"image_type":"PDF","label_width":"4","label_height":"6"})", 288},
+      {R"({"image_type":"pdf","label_width":"4.0","label_height":"6"})", 595},
+      {R"({"image_type":"pdf"})", 595},
+  };
+  const std::string gif = GifLabel(120, 80);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    shipping::Shipment s = Map(Answer(PackageResult("1ZA", "GIF", gif)), c.json);
+    EXPECT_FALSE(s.Errors.present());
+    ASSERT_EQ(s.Packages.size(), 1u);
+    EXPECT_EQ(s.Packages[0].LabelFormat, "application/pdf");
+    auto pdf = helpers::DecodeBase64(s.Packages[0].Label);
+    ASSERT_TRUE(pdf.has_value());
+    EXPECT_EQ(pdf->rfind("%PDF", 0), 0u);
+    const size_t box = pdf->find("/MediaBox");
+    ASSERT_NE(box, std::string::npos);
+    // "/MediaBox [ 0 0 W H ]": the page width in points, to a point.
+    std::string rest = pdf->substr(box, 60);
+    const size_t open = rest.find('[');
+    double x0 = 0, y0 = 0, w = 0;
+    ASSERT_EQ(std::sscanf(rest.c_str() + open + 1, "%lf %lf %lf", &x0, &y0, &w), 3) << rest;
+    EXPECT_NEAR(w, c.page_width_points, 1.0);
+  }
+}
+
+TEST(UpsShipmentAnswer, FailedPdfConversionKeepsTheLabel) {
+  // A portrait PNG cannot be placed as a GIF: the label stays as sent.
+  helpers::image::Image img;
+  helpers::image::Allocate(img, 20, 40);
+  const std::string png = helpers::EncodeBase64(helpers::image::EncodePng(img).value_or(""));
+  shipping::Shipment s = Map(Answer(PackageResult("1ZA", "PNG", png) + PackageResult("1ZB", "GIF", "bm90IGFuIGltYWdl")),
+                             R"({"image_type":"pdf"})");
+  ASSERT_EQ(s.Packages.size(), 2u);
+  EXPECT_EQ(s.Packages[0].Label, png);
+  EXPECT_EQ(s.Packages[0].LabelFormat, "image/png");
+  EXPECT_EQ(s.Packages[1].Label, "bm90IGFuIGltYWdl");
+  EXPECT_EQ(s.Packages[1].LabelFormat, "image/gif");
+  ASSERT_EQ(s.Errors.size(), 2u);
+  EXPECT_NE(s.Errors[0].Description.find("1ZA"), std::string::npos);
+  EXPECT_NE(s.Errors[0].Description.find("PDF"), std::string::npos);
+  EXPECT_EQ(s.Errors[0].Type, "Error");
+  EXPECT_NE(s.Errors[1].Description.find("1ZB"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv::ups

@@ -1,0 +1,52 @@
+#pragma once
+// The Pickup v1.1 service: rate, creation, pending status and cancellation
+// requests built from the parameters, the answers as far as the adapter
+// reads them, and the result records made from them. Pure.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shipping/records.h"
+#include "shipping/request.h"
+#include "xml/xml.h"
+
+namespace zv::ups::pickup {
+
+xml::Element BuildPickupRateRequest(const shipping::Params& params);
+xml::Element BuildPickupCreationRequest(const shipping::Params& params);
+xml::Element BuildPickupPendingStatusRequest(const shipping::Params& params);
+xml::Element BuildPickupCancelRequest(const shipping::Params& params);
+
+// PickupRateResponse: RateResult/GrandTotalOfAllCharge (a decimal; anything
+// but a number fails the decoding).
+struct PickupRateResponse {
+  double GrandTotalOfAllCharge = 0;
+  static std::optional<PickupRateResponse> Decode(const xml::Node& root, std::string* error);
+};
+
+// PickupCreationResponse: the pickup request number.
+struct PickupCreationResponse {
+  std::string PRN;
+  static std::optional<PickupCreationResponse> Decode(const xml::Node& root, std::string* error);
+};
+
+struct PendingStatus {
+  std::string PRN, PickupStatusMessage, ContactName, ReferenceNumber;
+};
+
+// PickupPendingStatusResponse: every PendingStatus, in order.
+struct PickupPendingStatusResponse {
+  std::vector<PendingStatus> Pending;
+  static std::optional<PickupPendingStatusResponse> Decode(const xml::Node& root, std::string* error);
+};
+
+// PickupCancelResponse: nothing of it is read; only its root is checked.
+struct PickupCancelResponse {
+  static std::optional<PickupCancelResponse> Decode(const xml::Node& root, std::string* error);
+};
+
+shipping::PickupRateResponse MapPickupRateResponse(const PickupRateResponse& answer);
+shipping::PickupCreateResponse MapPickupCreationResponse(const PickupCreationResponse& answer);
+shipping::PickupStatusResponse MapPickupPendingStatusResponse(const PickupPendingStatusResponse& answer);
+
+}  // namespace zv::ups::pickup
