@@ -22,11 +22,16 @@ namespace {
 
 // RC2 and 3DES (files made by older tools) live in the legacy provider;
 // loading it explicitly unloads nothing, so the default one is loaded too.
+// The providers stay loaded for the life of the process; their handles are
+// kept so that they stay reachable.
+OSSL_PROVIDER* g_legacy = nullptr;
+OSSL_PROVIDER* g_default = nullptr;
+
 void LoadProviders() {
   static std::once_flag once;
   std::call_once(once, [] {
-    OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER_load(nullptr, "default");
+    g_legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    g_default = OSSL_PROVIDER_load(nullptr, "default");
     ERR_clear_error();
   });
 }
