@@ -1,9 +1,9 @@
 #include "home.h"
 
+#include "explorer.h"
+
 namespace zv::front {
 
-http::Handler HomeHandler(const KeyRing&) {
-  return [](http::Request& req, http::Response& res) { http::NotFound(req, res); };
-}
+http::Handler HomeHandler(const KeyRing& keys) { return homeHandler(keys); }
 
 }  // namespace zv::front

@@ -11,11 +11,20 @@ if [[ "${ZV_SKIP_APT:-0}" != 1 ]]; then
   packages=$(cat deps/apt-*.txt | sed 's/#.*//' | tr -s ' \n' ' ')
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $packages >/dev/null
+  # Node.js and npm for the front-end packages, from Debian when the machine
+  # has none of its own.
+  if ! command -v npm >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+  fi
 fi
 
 # Front-end packages for the built-in web files (pinned by package-lock.json).
 if [[ -f package-lock.json ]]; then
   npm ci --no-audit --no-fund --loglevel=error
+fi
+# playwright-core for the browser test (it downloads no browser).
+if [[ -f tests/browser/package-lock.json ]]; then
+  (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZV_CMAKE_ARGS:-}
