@@ -14,62 +14,12 @@
 #include "helpers/base64.h"
 #include "helpers/helpers.h"
 #include "helpers/log.h"
+#include "helpers/utf8.h"
 #include "json/writer.h"
 
 namespace zv::helpers {
 namespace {
 
-// ---------------------------------------------------------------------------
-// UTF-8
-
-// Decodes one code point at s[i]; returns its length, or 0 for an invalid
-// sequence (then cp is U+FFFD and one byte is to be skipped).
-size_t DecodeRune(std::string_view s, size_t i, uint32_t& cp) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  unsigned char c = b(0);
-  cp = 0xFFFD;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  size_t len;
-  uint32_t v, min;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2, v = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3, v = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4, v = c & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (b(k) & 0x3F);
-  }
-  if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  cp = v;
-  return len;
-}
-
-void AppendRune(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool IsXmlChar(uint32_t r) {
   return r == 0x09 || r == 0x0A || r == 0x0D || (r >= 0x20 && r <= 0xD7FF) || (r >= 0xE000 && r <= 0xFFFD) ||
@@ -178,7 +128,7 @@ class XmlTokenReader {
       }
       if (references && c == ']' && raw.substr(i, 3) == "]]>") return Fail("unescaped ]]> not in CDATA section");
       uint32_t cp;
-      size_t len = DecodeRune(raw, i, cp);
+      size_t len = DecodeUTF8(raw, i, cp);
       if (len == 0) return Fail("invalid UTF-8");
       if (!IsXmlChar(cp)) {
         char buf[48];
@@ -209,7 +159,7 @@ class XmlTokenReader {
       auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
       if (ec != std::errc() || p != digits.data() + digits.size()) return false;
       if (!IsXmlChar(v) || (v >= 0xD800 && v <= 0xDFFF)) return false;
-      AppendRune(out, v);
+      AppendUTF8(out, v);
       return true;
     }
     return false;
@@ -495,7 +445,7 @@ class XmlIndentWriter {
         default: break;
       }
       uint32_t cp;
-      size_t len = DecodeRune(s, i, cp);
+      size_t len = DecodeUTF8(s, i, cp);
       if (len == 0 || !IsXmlChar(cp)) {
         out_ += "\xEF\xBF\xBD";
         i += len == 0 ? 1 : len;
@@ -545,7 +495,7 @@ std::string ValidUtf8(std::string_view s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     uint32_t cp;
-    size_t len = DecodeRune(s, i, cp);
+    size_t len = DecodeUTF8(s, i, cp);
     if (len == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
@@ -562,7 +512,7 @@ std::string FirstRunes(const std::string& s, size_t n, bool& cut) {
   while (i < s.size()) {
     if (count == n) cut_at = i;
     uint32_t cp;
-    size_t len = DecodeRune(s, i, cp);
+    size_t len = DecodeUTF8(s, i, cp);
     i += len == 0 ? 1 : len;
     ++count;
   }

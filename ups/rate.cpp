@@ -272,14 +272,7 @@ shipping::OpResult Carrier::GetAllRates() {
   if (!p.FreightAccountNumber.empty()) return GetAllFreightRates();
 
   auto call = CallService<rating::RateResponse>(kRateService, p, BuildRateRequest(p));
-  shipping::Rates rates;
-  if (!call.Ex.ok())
-    rates.Errors.push_back(ErrorEntry(*call.Ex.Error));
-  else if (!call.Reply)
-    rates.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
-  else
-    rates = MapRateResponse(*call.Reply);
-  return Answer(call.Ex, std::move(rates));
+  return MapAnswer(call, MapRateResponse);
 }
 
 // --- freight rating --------------------------------------------------------
@@ -346,14 +339,7 @@ shipping::Rates MapFreightRateResponse(const freight::FreightRateResponse& answe
 shipping::OpResult Carrier::GetAllFreightRates() {
   const shipping::Params p = request_.Params;
   auto call = CallService<freight::FreightRateResponse>(kFreightRateService, p, BuildFreightRateRequest(p));
-  shipping::Rates rates;
-  if (!call.Ex.ok())
-    rates.Errors.push_back(ErrorEntry(*call.Ex.Error));
-  else if (!call.Reply)
-    rates.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
-  else
-    rates = MapFreightRateResponse(*call.Reply);
-  return Answer(call.Ex, std::move(rates));
+  return MapAnswer(call, MapFreightRateResponse);
 }
 
 }  // namespace zv::ups

@@ -113,14 +113,7 @@ shipping::OpResult Carrier::TimeInTransit() {
   std::string today = helpers::ZonedTime::Now().Date();  // YYYY-MM-DD
   std::erase(today, '-');
   auto call = CallService<tnt::TimeInTransitResponse>(kTnTService, p, BuildTimeInTransitRequest(p, today));
-  shipping::TimeInTransitResponse record;
-  if (!call.Ex.ok())
-    record.Errors.push_back(ErrorEntry(*call.Ex.Error));
-  else if (!call.Reply)
-    record.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
-  else
-    record = MapTimeInTransitResponse(*call.Reply);
-  return Answer(call.Ex, std::move(record));
+  return MapAnswer(call, MapTimeInTransitResponse);
 }
 
 }  // namespace zv::ups

@@ -94,14 +94,7 @@ shipping::TrackResponse MapTrackResponse(const tracking::TrackResponse& answer) 
 shipping::OpResult Carrier::Track() {
   const shipping::Params p = request_.Params;
   auto call = CallService<tracking::TrackResponse>(kTrackService, p, BuildTrackRequest(p, NewCustomerContext()));
-  shipping::TrackResponse record;
-  if (!call.Ex.ok())
-    record.Errors.push_back(ErrorEntry(*call.Ex.Error));
-  else if (!call.Reply)
-    record.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
-  else
-    record = MapTrackResponse(*call.Reply);
-  return Answer(call.Ex, std::move(record));
+  return MapAnswer(call, MapTrackResponse);
 }
 
 }  // namespace zv::ups

@@ -9,11 +9,9 @@
 // An operation looks like this (ups/void.cpp is the smallest one):
 //
 //   auto call = CallService<VoidShipmentResponse>(kVoidService, params, BuildVoidRequest(params));
-//   shipping::VoidShipment record;
-//   if (!call.Ex.ok()) record.Errors.push_back(ErrorEntry(*call.Ex.Error));   // fault, transport, decoding
-//   else if (!call.Reply) record.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
-//   else record = MapVoidResponse(*call.Reply);                               // pure mapping
-//   return Answer(call.Ex, std::move(record));                                // one Transaction, code 200
+//   return MapAnswer(call, MapVoidResponse);  // pure mapping; a failed exchange
+//                                             // or no reply is one error entry;
+//                                             // one Transaction, code 200
 //
 // Builders (xml::Element trees) and answer records (static Decode) are pure,
 // so golden requests and recorded answers can be tested without a network.
@@ -22,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "shipping/carrier.h"
@@ -215,6 +214,21 @@ shipping::OpResult Answer(const Exchange& ex, Record record) {
   r.Response.Transactions.push_back(ex.Transaction);
   r.Response.Data = std::move(record);
   return r;
+}
+
+// The usual end of an operation: the record mapped from the reply, or one
+// error entry when the exchange failed or the carrier sent no response record.
+template <class Reply, class Map>
+shipping::OpResult MapAnswer(const Outcome<Reply>& call, Map map) {
+  using Record = std::decay_t<decltype(map(*call.Reply))>;
+  Record record;
+  if (!call.Ex.ok())
+    record.Errors.push_back(ErrorEntry(*call.Ex.Error));
+  else if (!call.Reply)
+    record.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
+  else
+    record = map(*call.Reply);
+  return Answer(call.Ex, std::move(record));
 }
 
 }  // namespace zv::ups

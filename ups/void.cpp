@@ -36,14 +36,7 @@ shipping::VoidShipment MapVoidResponse(const VoidShipmentResponse& answer) {
 shipping::OpResult Carrier::VoidShipment() {
   const shipping::Params p = request_.Params;
   auto call = CallService<VoidShipmentResponse>(kVoidService, p, BuildVoidRequest(p));
-  shipping::VoidShipment record;
-  if (!call.Ex.ok())
-    record.Errors.push_back(ErrorEntry(*call.Ex.Error));
-  else if (!call.Reply)
-    record.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
-  else
-    record = MapVoidResponse(*call.Reply);
-  return Answer(call.Ex, std::move(record));
+  return MapAnswer(call, MapVoidResponse);
 }
 
 }  // namespace zv::ups

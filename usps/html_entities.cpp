@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "helpers/utf8.h"
+
 namespace zv::usps {
 namespace {
 
@@ -41,23 +43,6 @@ constexpr char32_t kWindows1252[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendUTF8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -89,7 +74,7 @@ size_t DecodeReference(std::string_view text, size_t at, std::string& out) {
     char32_t cp = value;
     if (cp >= 0x80 && cp <= 0x9F) cp = kWindows1252[cp - 0x80];
     else if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-    AppendUTF8(out, cp);
+    helpers::AppendUTF8(out, cp);
     return i - at;
   }
 
@@ -99,8 +84,8 @@ size_t DecodeReference(std::string_view text, size_t at, std::string& out) {
   if (name.empty()) return 0;
   if (i < text.size() && text[i] == ';') {
     if (const NamedReference* r = Find(name)) {
-      AppendUTF8(out, r->first);
-      if (r->second) AppendUTF8(out, r->second);
+      helpers::AppendUTF8(out, r->first);
+      if (r->second) helpers::AppendUTF8(out, r->second);
       return i + 1 - at;
     }
   }
@@ -109,8 +94,8 @@ size_t DecodeReference(std::string_view text, size_t at, std::string& out) {
   for (size_t n = std::min(name.size(), kLongestLegacy); n >= 2; --n) {
     const NamedReference* r = Find(name.substr(0, n));
     if (r && r->legacy) {
-      AppendUTF8(out, r->first);
-      if (r->second) AppendUTF8(out, r->second);
+      helpers::AppendUTF8(out, r->first);
+      if (r->second) helpers::AppendUTF8(out, r->second);
       return 1 + n;
     }
   }

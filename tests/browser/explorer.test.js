@@ -244,13 +244,15 @@ test("markup in every field of a request is shown, never run", async () => {
   await assertPageIntact();
   assert.equal(await editorText(), markup);
   // The history shows the JSON one as received (the browser sends line
-  // breaks as CR LF); the other never reached the engine's history, since it
+  // breaks as CR LF) but for its credentials; the other never reached the engine's history, since it
   // does not decode.
   await page.goto(base + "/", { waitUntil: "load" });
   await page.waitForFunction(() => window.ace && document.querySelector("#editor.ace_editor"));
   await assertPageIntact();
   const shown = await page.textContent("#collapse-0 .panel-body pre code");
-  assert.equal(shown.replace(/\r\n/g, "\n"), evil);
+  // Credential values (here the user name) are masked in the history.
+  const masked = JSON.stringify({ carrier: markup, action: markup, params: { ...params, username: "****" } }, null, 2);
+  assert.equal(shown.replace(/\r\n/g, "\n"), masked);
   assert.equal(await page.textContent("#collapse-1 .panel-body pre code"), sent);
   assert.deepEqual(problems, []);
 });

@@ -238,8 +238,16 @@ TEST_F(Http, PathTricksAreCleanedNeverServedRaw) {
   EXPECT_EQ(bad.status, 400);
 }
 
+TEST_F(Http, TheExplorerAsksForAKey) {
+  for (const std::string method : {"GET", "POST"}) {
+    HttpAnswer a = server_->Fetch({.method = method, .path = "/", .body = method == "POST" ? kRequest : ""});
+    EXPECT_EQ(a.status, 401);
+    EXPECT_EQ(a.header("www-authenticate").rfind("Basic ", 0), 0u);
+  }
+}
+
 TEST_F(Http, EverythingElseIsThePlain404) {
-  for (const std::string path : {"/", "/config.json", "/log.log", "/api", "/api/v2"}) {
+  for (const std::string path : {"/config.json", "/log.log", "/api", "/api/v2"}) {
     SCOPED_TRACE(path);
     for (const std::string method : {"GET", "POST"}) {
       HttpAnswer a = server_->Fetch({.method = method, .path = path, .body = method == "POST" ? kRequest : ""});
