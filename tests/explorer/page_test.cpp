@@ -246,7 +246,7 @@ TEST_F(ExplorerHandler, AsksForAnAuthorizedKey) {
   }
   // A request posted without a key is not run.
   size_t before = api::HistorySize();
-  Call post{"POST", "/", Form("{\"carrier\":\"nosuch\"}")};
+  Call post{"POST", "/", Form("{\"carrier\":\"nosuch\"}"), "", {}};
   post.headers = {{"Origin", "http://127.0.0.1:8080"}, {"Host", "127.0.0.1:8080"}, form_type[0]};
   EXPECT_EQ(Serve(handler, post).status, 401);
   EXPECT_EQ(api::HistorySize(), before);
