@@ -100,7 +100,8 @@ std::string DoBatchRequest(std::string_view text, std::vector<shipping::BatchReq
   {
     rapidjson::Document doc;
     if (!json::Parse(text, doc) && doc.IsObject()) {
-      for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+      const rapidjson::Value& root = doc;
+      for (auto it = root.MemberBegin(); it != root.MemberEnd(); ++it) {
         std::string key = helpers::ToLower(std::string_view(it->name.GetString(), it->name.GetStringLength()));
         if (key != "batch" || !it->value.IsArray()) continue;
         size_t i = 0;
