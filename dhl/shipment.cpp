@@ -1,7 +1,12 @@
 #include "dhl/carrier.h"
+#include "dhl/express.h"
 
 namespace zv::dhl {
 
-shipping::OpResult Carrier::SubmitShipment() { return shipping::NotBuilt("dhl", "SubmitShipment"); }
+shipping::OpResult Carrier::SubmitShipment() {
+  shipping::Params& p = request_.Params;
+  xml::Element request = BuildShipmentRequest(p, Moment::Current());
+  return Run(request, p.DebugMode, ParseShipmentAnswer);
+}
 
 }  // namespace zv::dhl

@@ -1,0 +1,327 @@
+// The DHL Express answer readers: the recorded carrier answers, the error
+// answer, delivery times and the edge cases of each mapping.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dhl/express.h"
+#include "tests/support/paths.h"
+#include "xml/xml.h"
+
+namespace zv::dhl {
+namespace {
+
+std::string Fixture(const std::string& name) { return test::Fixture("dhl/fixtures/" + name); }
+
+xml::Document Doc(const std::string& text) {
+  std::string err;
+  auto doc = ParseAnswer(text, &err);
+  EXPECT_TRUE(doc.has_value()) << err;
+  if (!doc) return *xml::Document::Parse("<empty/>");
+  return *doc;
+}
+
+shipping::List<shipping::Error> ErrorsOf(const xml::Document& doc) {
+  shipping::List<shipping::Error> errors;
+  std::string err;
+  EXPECT_TRUE(ReadErrorAnswer(doc, errors, &err)) << err;
+  return errors;
+}
+
+TEST(DhlFixtures, QuoteTwoProducts) {
+  auto doc = Doc(Fixture("rate_quote_two_products.xml"));
+  std::string err;
+  auto rates = ParseQuoteAnswer(doc, ErrorsOf(doc), &err);
+  ASSERT_TRUE(rates) << err;
+  ASSERT_EQ(rates->Rates.size(), 2u);
+  EXPECT_EQ(rates->Rates[0].Desc, "EXPRESS WORLDWIDE");
+  EXPECT_EQ(rates->Rates[0].ServiceCode, "D");
+  EXPECT_DOUBLE_EQ(rates->Rates[0].Rate, 208.02);
+  EXPECT_EQ(rates->Rates[1].Desc, "EXPRESS EASY");
+  EXPECT_EQ(rates->Rates[1].ServiceCode, "7");
+  EXPECT_DOUBLE_EQ(rates->Rates[1].Rate, 213.47);
+  EXPECT_EQ(rates->Rates[0].Currency, "");
+  // The answer's "Success" note carries no condition and is no problem.
+  EXPECT_TRUE(rates->Errors.empty());
+}
+
+TEST(DhlFixtures, ErrorAnswers) {
+  struct Case {
+    const char* file;
+    const char* code;
+    const char* starts;
+  } cases[] = {
+      {"rate_error_parsing.xml", "111", "Error in parsing request XML"},
+      {"ship_validate_error.xml", "PLT006", "Paperless shipment service is not allowed"},
+      {"track_error_response.xml", "111", " Error Parsing incoming request XML"},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(Fixture(c.file));
+    auto errors = ErrorsOf(doc);
+    ASSERT_EQ(errors.size(), 1u) << c.file;
+    EXPECT_EQ(errors[0].Code, c.code);
+    EXPECT_EQ(errors[0].Description.rfind(c.starts, 0), 0u) << errors[0].Description;
+    EXPECT_EQ(errors[0].Type, "");
+  }
+  // Each error answer still decodes as its operation's record, with no data.
+  std::string err;
+  auto rdoc = Doc(Fixture("rate_error_parsing.xml"));
+  auto rates = ParseQuoteAnswer(rdoc, ErrorsOf(rdoc), &err);
+  ASSERT_TRUE(rates) << err;
+  EXPECT_TRUE(rates->Rates.empty());
+  EXPECT_EQ(rates->Errors.size(), 1u);
+
+  auto sdoc = Doc(Fixture("ship_validate_error.xml"));
+  auto ship = ParseShipmentAnswer(sdoc, ErrorsOf(sdoc), &err);
+  ASSERT_TRUE(ship) << err;
+  ASSERT_EQ(ship->Errors.size(), 1u);
+  EXPECT_EQ(ship->Errors[0].Code, "PLT006");
+  EXPECT_EQ(ship->TrackingNumber, "");
+  ASSERT_EQ(ship->Packages.size(), 1u);
+  EXPECT_EQ(ship->Packages[0].Label, "");
+
+  auto tdoc = Doc(Fixture("track_error_response.xml"));
+  auto track = ParseTrackingAnswer(tdoc, ErrorsOf(tdoc), "123", &err);
+  ASSERT_TRUE(track) << err;
+  EXPECT_EQ(track->Errors.size(), 1u);
+  EXPECT_TRUE(track->Packages.empty());
+}
+
+TEST(DhlFixtures, ShipmentSuccess) {
+  const std::string text = Fixture("ship_success.xml");
+  auto doc = Doc(text);
+  std::string err;
+  auto ship = ParseShipmentAnswer(doc, ErrorsOf(doc), &err);
+  ASSERT_TRUE(ship) << err;
+  EXPECT_TRUE(ship->Errors.empty());
+  EXPECT_EQ(ship->TrackingNumber, "0057714403");
+  EXPECT_EQ(ship->ShipmentId, "0057714403");
+  EXPECT_EQ(ship->Charges, 0);
+  ASSERT_EQ(ship->Packages.size(), 1u);
+  const auto& pkg = ship->Packages[0];
+  EXPECT_EQ(pkg.TrackingNumber, "0057714403");
+  EXPECT_EQ(pkg.LabelFormat, "PDF");
+  // The label exactly as the carrier sent it: a PDF in Base64.
+  EXPECT_EQ(pkg.Label, doc.Root().Text("LabelImage/OutputImage"));
+  EXPECT_EQ(pkg.Label.rfind("JVBERi0", 0), 0u);
+  EXPECT_EQ(helpers::GetMimeType(pkg.Label), "application/pdf");
+  EXPECT_TRUE(ship->Documents.empty());
+}
+
+TEST(DhlFixtures, TrackThreeAirWaybills) {
+  auto doc = Doc(Fixture("track_three_awbs.xml"));
+  std::string err;
+  auto track = ParseTrackingAnswer(doc, ErrorsOf(doc), "3180831640", &err);
+  ASSERT_TRUE(track) << err;
+  EXPECT_EQ(track->ShipmentId, "3180831640");
+  EXPECT_TRUE(track->Errors.empty());
+  ASSERT_EQ(track->Packages.size(), 16u);
+  const auto& first = track->Packages[0];
+  EXPECT_EQ(first.TrackingNumber, "3180831640");
+  ASSERT_EQ(first.Activity.size(), 1u);
+  EXPECT_EQ(first.Activity[0].Description, "success");
+  EXPECT_EQ(first.Activity[0].Time, "2009-08-28 13:26:00");
+  EXPECT_EQ(first.Activity[0].StatusCode, "PU");
+  EXPECT_EQ(first.Activity[0].StatusDescription, "Shipment picked up");
+  EXPECT_EQ(first.Activity[0].Signatory, "960528602");
+  EXPECT_EQ(first.Activity[0].Location.City, "");
+  EXPECT_EQ(track->Packages[track->Packages.size() - 1].Activity[0].StatusCode, "OK");
+
+  // Asked for another of the answer's air waybills: that one is read.
+  auto other = ParseTrackingAnswer(doc, {}, "1815115363", &err);
+  ASSERT_TRUE(other) << err;
+  EXPECT_EQ(other->ShipmentId, "1815115363");
+  ASSERT_FALSE(other->Packages.empty());
+  EXPECT_EQ(other->Packages[0].TrackingNumber, "1815115363");
+  // Asked for one it does not hold: the first.
+  auto unknown = ParseTrackingAnswer(doc, {}, "999", &err);
+  ASSERT_TRUE(unknown) << err;
+  EXPECT_EQ(unknown->ShipmentId, "3180831640");
+}
+
+TEST(DhlFixtures, TrackNotFound) {
+  auto doc = Doc(Fixture("track_not_found.xml"));
+  std::string err;
+  auto track = ParseTrackingAnswer(doc, ErrorsOf(doc), "123456789", &err);
+  ASSERT_TRUE(track) << err;
+  EXPECT_EQ(track->ShipmentId, "");
+  EXPECT_TRUE(track->Packages.empty());
+  ASSERT_EQ(track->Errors.size(), 1u);
+  EXPECT_EQ(track->Errors[0].Code, "103");
+  EXPECT_EQ(track->Errors[0].Description, "No Shipments Found for AWBNumber 123456789");
+  EXPECT_EQ(track->Errors[0].Type, "Error");
+}
+
+TEST(DhlTracking, ConditionsAndEvents) {
+  const std::string warn =
+      "<res:TrackingResponse xmlns:res=\"http://www.dhl.com\"><AWBInfo><AWBNumber>42</AWBNumber><Status>"
+      "<ActionStatus>partial</ActionStatus><Condition><ConditionCode>209</ConditionCode>"
+      "<ConditionData>Late data</ConditionData></Condition></Status><ShipmentInfo>"
+      "<ShipmentEvent><Date>2020-01-01</Date><Time>10:00:00</Time><ServiceEvent><EventCode>PU</EventCode>"
+      "<Description>Picked</Description></ServiceEvent><Signatory/></ShipmentEvent>"
+      "<ShipmentEvent><Date>2020-01-02</Date><Time>11:00:00</Time><ServiceEvent><EventCode>AF</EventCode>"
+      "<Description>Arrived</Description></ServiceEvent><Signatory>X</Signatory></ShipmentEvent>"
+      "<ShipmentEvent><Date>2020-01-03</Date><Time>12:00:00</Time><ServiceEvent><EventCode>OK</EventCode>"
+      "<Description>Delivered</Description></ServiceEvent><Signatory>Y</Signatory></ShipmentEvent>"
+      "</ShipmentInfo></AWBInfo></res:TrackingResponse>";
+  auto doc = Doc(warn);
+  std::string err;
+  auto t = ParseTrackingAnswer(doc, {{"111", "from the error answer", ""}}, "42", &err);
+  ASSERT_TRUE(t) << err;
+  ASSERT_EQ(t->Errors.size(), 2u);
+  EXPECT_EQ(t->Errors[0].Code, "111");
+  EXPECT_EQ(t->Errors[1].Code, "209");
+  EXPECT_EQ(t->Errors[1].Description, "Late data");
+  EXPECT_EQ(t->Errors[1].Type, "Warning");
+  ASSERT_EQ(t->Packages.size(), 3u);
+  const char* codes[] = {"PU", "AF", "OK"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(t->Packages[i].TrackingNumber, "42");
+    ASSERT_EQ(t->Packages[i].Activity.size(), 1u);
+    EXPECT_EQ(t->Packages[i].Activity[0].StatusCode, codes[i]);
+    EXPECT_EQ(t->Packages[i].Activity[0].Description, "partial");
+  }
+  EXPECT_EQ(t->Packages[2].Activity[0].Time, "2020-01-03 12:00:00");
+
+  auto quiet = Doc("<TrackingResponse><AWBInfo><AWBNumber>7</AWBNumber><Status><ActionStatus>success</ActionStatus>"
+                   "</Status></AWBInfo></TrackingResponse>");
+  auto q = ParseTrackingAnswer(quiet, {}, "7", &err);
+  ASSERT_TRUE(q) << err;
+  EXPECT_EQ(q->ShipmentId, "7");
+  EXPECT_TRUE(q->Packages.empty());
+  EXPECT_TRUE(q->Errors.empty());
+}
+
+TEST(DhlErrorAnswer, LastConditionAndMessageTime) {
+  std::string err;
+  auto doc = Doc("<ErrorResponse><Response><ServiceHeader><MessageTime>2018-06-22T04:55:31+01:00</MessageTime>"
+                 "</ServiceHeader><Status><Condition><ConditionCode>1</ConditionCode><ConditionData>a</ConditionData>"
+                 "</Condition><Condition><ConditionCode>2</ConditionCode><ConditionData>b</ConditionData>"
+                 "</Condition></Status></Response></ErrorResponse>");
+  auto errors = ErrorsOf(doc);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].Code, "2");
+  EXPECT_EQ(errors[0].Description, "b");
+
+  for (const char* bad : {"<X><Response><ServiceHeader><MessageTime></MessageTime></ServiceHeader></Response></X>",
+                          "<X><Response><ServiceHeader><MessageTime>June 5</MessageTime></ServiceHeader></Response></X>"}) {
+    auto d = Doc(bad);
+    shipping::List<shipping::Error> e;
+    EXPECT_FALSE(ReadErrorAnswer(d, e, &err)) << bad;
+    EXPECT_NE(err.find("MessageTime"), std::string::npos);
+  }
+  // A condition without a code adds nothing.
+  auto none = Doc("<X><Response><Status><Condition><ConditionData>x</ConditionData></Condition></Status></Response></X>");
+  EXPECT_TRUE(ErrorsOf(none).empty());
+}
+
+TEST(DhlAnswers, NumbersMustRead) {
+  std::string err;
+  struct Case {
+    const char* charge;
+    bool ok;
+  } cases[] = {{"<ShippingCharge>12.5</ShippingCharge>", true}, {"", true},
+               {"<ShippingCharge></ShippingCharge>", false},    {"<ShippingCharge> 12.5</ShippingCharge>", false},
+               {"<ShippingCharge>abc</ShippingCharge>", false}};
+  for (const auto& c : cases) {
+    auto doc = Doc(std::string("<DCTResponse><GetQuoteResponse><BkgDetails><QtdShp>") + c.charge +
+                   "</QtdShp></BkgDetails></GetQuoteResponse></DCTResponse>");
+    EXPECT_EQ(ParseQuoteAnswer(doc, {}, &err).has_value(), c.ok) << c.charge;
+    auto cap = Doc(std::string("<DCTResponse><GetCapabilityResponse><BkgDetails><QtdShp>") + c.charge +
+                   "</QtdShp></BkgDetails></GetCapabilityResponse></DCTResponse>");
+    EXPECT_EQ(ParseCapabilityAnswer(cap, {}, &err).has_value(), c.ok) << c.charge;
+  }
+  auto ship = Doc("<ShipmentResponse><AirwayBillNumber>1</AirwayBillNumber><Pieces><Piece><PieceID>x</PieceID>"
+                  "</Piece></Pieces></ShipmentResponse>");
+  EXPECT_FALSE(ParseShipmentAnswer(ship, {}, &err).has_value());
+}
+
+TEST(DhlQuote, NotesAfterTheErrorAnswer) {
+  auto doc = Doc("<DCTResponse><GetQuoteResponse><BkgDetails/><Note><ActionStatus>Failure</ActionStatus>"
+                 "<Condition><ConditionCode>3004</ConditionCode><ConditionData>No service</ConditionData></Condition>"
+                 "</Note><Note><Condition><ConditionCode>420505</ConditionCode><ConditionData>Weight</ConditionData>"
+                 "</Condition></Note></GetQuoteResponse></DCTResponse>");
+  std::string err;
+  auto rates = ParseQuoteAnswer(doc, {{"111", "first", ""}}, &err);
+  ASSERT_TRUE(rates) << err;
+  EXPECT_TRUE(rates->Rates.empty());
+  ASSERT_EQ(rates->Errors.size(), 3u);
+  EXPECT_EQ(rates->Errors[0].Code, "111");
+  EXPECT_EQ(rates->Errors[1].Code, "3004");
+  EXPECT_EQ(rates->Errors[1].Description, "No service");
+  EXPECT_EQ(rates->Errors[2].Code, "420505");
+}
+
+TEST(DhlCapability, DeliveryTimes) {
+  struct Case {
+    const char* date;  // content of DeliveryDate
+    const char* time;
+    int64_t eta;
+    const char* formatted;
+  } cases[] = {
+      {"2017-04-11", "PT23H59M", 1491955140, "Tue April 11 by 11:59 pm"},
+      {"2017-04-10", "PT00H05M", 1491782700, "Mon April 10 by 12:05 am"},
+      {"2017-12-31", "PT12H00M", 1514721600, "Sun December 31 by 12:00 pm"},
+      {"2017-04-11", "", 0, ""},
+      {"2017-02-30", "PT10H00M", 0, ""},
+      {"2017-04-11", "PT24H00M", 0, ""},
+      // The nested form of newer answers: the wall time at its offset.
+      {"<DlvyDateTime>2018-06-26 11:59:00</DlvyDateTime><DeliveryDateTimeOffset>+02:00</DeliveryDateTimeOffset>", "",
+       1530007140, "Tue June 26 by 11:59 am"},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(std::string("<DCTResponse><GetCapabilityResponse><BkgDetails><QtdShp><LocalProductName>EXPRESS "
+                               "9:00</LocalProductName><LocalProductCode>K</LocalProductCode><DeliveryDate>") +
+                   c.date + "</DeliveryDate><DeliveryTime>" + c.time +
+                   "</DeliveryTime></QtdShp></BkgDetails></GetCapabilityResponse></DCTResponse>");
+    std::string err;
+    auto tnt = ParseCapabilityAnswer(doc, {}, &err);
+    ASSERT_TRUE(tnt) << err;
+    ASSERT_EQ(tnt->Services.size(), 1u);
+    const auto& s = tnt->Services[0];
+    EXPECT_EQ(s.Desc, "EXPRESS 9:00");
+    EXPECT_EQ(s.ServiceCode, "K");
+    EXPECT_FALSE(s.IsGuaranteed);
+    EXPECT_EQ(s.Eta, c.eta) << c.date << " " << c.time;
+    EXPECT_EQ(s.FormattedEta, c.formatted) << c.date << " " << c.time;
+  }
+}
+
+TEST(DhlAnswers, UnreadableBodies) {
+  std::string err;
+  for (const char* body : {"", "not xml", "<DCTResponse><GetQuoteResponse>", "<html><body>502 Bad Gateway</body></html>",
+                           "<!DOCTYPE html><HTML><body>oops</body></HTML>"}) {
+    err.clear();
+    EXPECT_FALSE(ParseAnswer(body, &err).has_value()) << body;
+    EXPECT_FALSE(err.empty()) << body;
+  }
+  // Well-formed, but none of the expected elements: empty records.
+  auto doc = Doc("<Something><Else/></Something>");
+  auto rates = ParseQuoteAnswer(doc, ErrorsOf(doc), &err);
+  ASSERT_TRUE(rates);
+  EXPECT_TRUE(rates->Rates.empty());
+  EXPECT_TRUE(rates->Errors.empty());
+  auto track = ParseTrackingAnswer(doc, {}, "1", &err);
+  ASSERT_TRUE(track);
+  EXPECT_TRUE(track->Packages.empty());
+}
+
+TEST(DhlShipment, NoLabelIsNotAFinishedShipment) {
+  std::string err;
+  auto booked = Doc("<ShipmentResponse><AirwayBillNumber>55</AirwayBillNumber></ShipmentResponse>");
+  auto s = ParseShipmentAnswer(booked, {}, &err);
+  ASSERT_TRUE(s) << err;
+  EXPECT_EQ(s->TrackingNumber, "55");
+  ASSERT_EQ(s->Errors.size(), 1u);
+  EXPECT_NE(s->Errors[0].Description.find("55"), std::string::npos);
+
+  auto nothing = Doc("<ShipmentResponse/>");
+  auto n = ParseShipmentAnswer(nothing, {}, &err);
+  ASSERT_TRUE(n) << err;
+  ASSERT_EQ(n->Errors.size(), 1u);
+  ASSERT_EQ(n->Packages.size(), 1u);
+  EXPECT_EQ(n->Packages[0].TrackingNumber, "");
+}
+
+}  // namespace
+}  // namespace zv::dhl
