@@ -1,13 +1,73 @@
 #pragma once
 // The adapter of carrier key "fedex".
+#include <string>
+#include <string_view>
+
+#include "fedex/fedex.h"
 #include "shipping/carrier.h"
 
 namespace zv::fedex {
 
 class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS
+ public:
+  const shipping::Request& request() const { return request_; }
+  shipping::Request& mutable_request() { return request_; }
+
+  // Steps of the shipment, void, close and pickup operations (defined in
+  // their own files).
+  void SetShipmentDefaults();
+  shipping::OpResult GroundManifest();
+  shipping::OpResult SmartPostManifest();
+
  private:
   shipping::Request request_;
 };
+
+}  // namespace zv::fedex
+
+// The pure steps of the operations: wire requests from the parameters (the
+// clock passed in) and records from the replies.
+#include "fedex/service/address/address.h"
+#include "fedex/service/locate/locate.h"
+#include "fedex/service/rating/rating.h"
+#include "fedex/service/tracking/tracking.h"
+#include "fedex/service/transit/transit.h"
+
+namespace zv::fedex {
+
+// --- rating (rate.cpp) ---
+// The rate request for params after ApplyRequestDefaults; `now` is used
+// when neither "ship_date" nor "pickup_date" reads.
+xml::Element BuildRateRequest(const shipping::Params& params, const helpers::ZonedTime& now);
+// The ShipTimestamp text: "ship_date" (or "pickup_date") read as RFC 3339,
+// else as YYYY-MM-DD (midnight UTC), else `now`.
+std::string RateShipTimestamp(const shipping::Params& params, const helpers::ZonedTime& now);
+// formatDeliveryDays / formatDeliveryTime; `today` is the local date used
+// for transit words.
+int64_t FormatDeliveryDays(std::string_view word);
+std::string FormatDeliveryTime(std::string_view value, const helpers::ZonedTime& today);
+void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& detail);
+shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rates, const helpers::ZonedTime& now);
+
+// --- time in transit (tnt.cpp) ---
+xml::Element BuildServiceAvailabilityRequest(const shipping::Params& params, const helpers::ZonedTime& now);
+shipping::TimeInTransitResponse MapServiceAvailabilityReply(const transit::ServiceAvailabilityReply& reply);
+
+// --- tracking (track.cpp) ---
+xml::Element BuildTrackRequest(const shipping::Params& params);
+xml::Element BuildProofOfDeliveryRequest(const shipping::Params& params);
+shipping::TrackResponse MapTrackReply(const tracking::TrackReply& reply, const std::string& letter);
+
+// --- address validation (address_validate.cpp) ---
+xml::Element BuildAddressValidationRequest(const shipping::Params& params, const helpers::ZonedTime& now);
+shipping::AddressValidation MapAddressValidationReply(const shipping::Params& params,
+                                                      const address::AddressValidationReply& reply);
+
+// --- locations (locate.cpp) ---
+xml::Element BuildSearchLocationsRequest(const shipping::Params& params, const helpers::ZonedTime& now);
+shipping::Locations MapSearchLocationsReply(const locate::SearchLocationsReply& reply);
+std::string UpperSnakeToDesc(std::string_view code);
+shipping::Geocode MapToGeo(std::string_view link);
 
 }  // namespace zv::fedex

@@ -1,0 +1,341 @@
+// Rating: the wire request, the service tables and the reply mapping, on
+// recorded answers (namespace rewritten to rate v18) and small written ones.
+#include <gtest/gtest.h>
+
+#include "fedex/carrier.h"
+#include "tests/fedex/fedex_test_util.h"
+
+namespace zv::fedex {
+namespace {
+
+using test::FixedNow;
+using test::ParamsFrom;
+
+std::string Build(const std::string& json) {
+  shipping::Params p = ParamsFrom(json);
+  ApplyRequestDefaults(p);
+  return BuildRateRequest(p, FixedNow()).Compact();
+}
+
+TEST(FedexRateRequest, GoldenParcelRequest) {
+  const std::string got = Build(R"({"key":"K","password":"P","account_number":"510087","meter_number":"118",
+      "ship_date":"2017-04-07T10:00:00-05:00","service":"FEDEX_GROUND","packaging_type":"YOUR_PACKAGING",
+      "ship_addr1":"1 Main St","ship_city":"Memphis","ship_state":"TN","ship_code":"38116","ship_country":"US",
+      "to_addr1":"2 Elm St","to_addr2":"Suite 4","to_city":"Austin","to_state":"TX","to_code":"73301",
+      "to_country":"US","residential":true,"length_unit":"IN",
+      "packages":[{"weight":2.5,"length":10,"width":6,"height":4,"insured_value":100,"signature_type":"ADULT"}]})");
+  const std::string want =
+      "<RateRequest xmlns=\"http://fedex.com/ws/rate/v18\"><WebAuthenticationDetail><UserCredential><Key>K</Key>"
+      "<Password>P</Password></UserCredential></WebAuthenticationDetail><ClientDetail><AccountNumber>510087"
+      "</AccountNumber><MeterNumber>118</MeterNumber></ClientDetail><Version><ServiceId>crs</ServiceId>"
+      "<Major>18</Major><Intermediate>0</Intermediate><Minor>0</Minor></Version>"
+      "<ReturnTransitAndCommit>true</ReturnTransitAndCommit><RequestedShipment>"
+      "<ShipTimestamp>2017-04-07T10:00:00-05:00</ShipTimestamp><DropoffType>REGULAR_PICKUP</DropoffType>"
+      "<ServiceType>FEDEX_GROUND</ServiceType><PackagingType>YOUR_PACKAGING</PackagingType>"
+      "<Shipper><Address><StreetLines>1 Main St</StreetLines><StreetLines></StreetLines><City>Memphis</City>"
+      "<StateOrProvinceCode>TN</StateOrProvinceCode><PostalCode>38116</PostalCode><CountryCode>US</CountryCode>"
+      "</Address></Shipper><Recipient><Address><StreetLines>2 Elm St</StreetLines><StreetLines>Suite 4"
+      "</StreetLines><City>Austin</City><StateOrProvinceCode>TX</StateOrProvinceCode><PostalCode>73301"
+      "</PostalCode><CountryCode>US</CountryCode><Residential>true</Residential></Address></Recipient>"
+      "<SpecialServicesRequested></SpecialServicesRequested><RateRequestTypes>LIST</RateRequestTypes>"
+      "<PackageCount>1</PackageCount><RequestedPackageLineItems><SequenceNumber>1</SequenceNumber>"
+      "<GroupPackageCount>1</GroupPackageCount><InsuredValue><Currency>USD</Currency><Amount>100</Amount>"
+      "</InsuredValue><Weight><Units>LB</Units><Value>2.5</Value></Weight><Dimensions><Length>10</Length>"
+      "<Width>6</Width><Height>4</Height><Units>IN</Units></Dimensions><SpecialServicesRequested>"
+      "<SignatureOptionDetail><OptionType>DIRECT</OptionType></SignatureOptionDetail></SpecialServicesRequested>"
+      "</RequestedPackageLineItems></RequestedShipment></RateRequest>";
+  EXPECT_EQ(got, want);
+}
+
+TEST(FedexRateRequest, GoldenFreightRequest) {
+  const std::string got = Build(R"({"ship_date":"2017-04-07","freight_account_number":"FA1","shipper":"Acme",
+      "ship_contact":"Jo","ship_phone":"555","ship_addr1":"1 Main","ship_city":"Memphis","ship_country":"US",
+      "bill_city":"Dallas","weight_unit":"LBS",
+      "packages":[{"weight":500,"freight_class":"925","packaging_type":"PALLET"},
+                  {"weight":1e6,"freight_class":"92.5"}]})");
+  const std::string want =
+      "<RateRequest xmlns=\"http://fedex.com/ws/rate/v18\"><ClientDetail></ClientDetail><Version><ServiceId>crs"
+      "</ServiceId><Major>18</Major><Intermediate>0</Intermediate><Minor>0</Minor></Version>"
+      "<ReturnTransitAndCommit>true</ReturnTransitAndCommit><RequestedShipment>"
+      "<ShipTimestamp>2017-04-07T00:00:00Z</ShipTimestamp><DropoffType>REGULAR_PICKUP</DropoffType>"
+      "<Shipper><Address><StreetLines>1 Main</StreetLines><StreetLines></StreetLines><City>Memphis</City>"
+      "<CountryCode>US</CountryCode></Address></Shipper><Recipient><Address><StreetLines></StreetLines>"
+      "<StreetLines></StreetLines></Address></Recipient><ShippingChargesPayment><PaymentType>SENDER</PaymentType>"
+      "<Payor><ResponsibleParty><AccountNumber>FA1</AccountNumber></ResponsibleParty></Payor>"
+      "</ShippingChargesPayment><SpecialServicesRequested></SpecialServicesRequested><FreightShipmentDetail>"
+      "<FedExFreightAccountNumber>FA1</FedExFreightAccountNumber><FedExFreightBillingContactAndAddress><Contact>"
+      "<PersonName>Jo</PersonName><CompanyName>Acme</CompanyName><PhoneNumber>555</PhoneNumber></Contact>"
+      "<Address><StreetLines>1 Main</StreetLines><StreetLines></StreetLines><City>Dallas</City>"
+      "<CountryCode>US</CountryCode></Address></FedExFreightBillingContactAndAddress><Role>SHIPPER</Role>"
+      "<LineItems><FreightClass>CLASS_0925</FreightClass><Packaging>PALLET</Packaging><Weight><Units>LB</Units>"
+      "<Value>500</Value></Weight><Dimensions></Dimensions></LineItems><LineItems><FreightClass>92.5"
+      "</FreightClass><Weight><Units>LB</Units><Value>1e+06</Value></Weight><Dimensions></Dimensions></LineItems>"
+      "</FreightShipmentDetail><RateRequestTypes>LIST</RateRequestTypes><PackageCount>2</PackageCount>"
+      "</RequestedShipment></RateRequest>";
+  EXPECT_EQ(got, want);
+}
+
+TEST(FedexRateRequest, OptionsTable) {
+  struct Case {
+    const char* name;
+    const char* params;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"one rate and hold at location", R"({"fedex_one_rate":true,"hold_at_location":true,"hold_phone":"901",
+         "to_name":"Bo","to_company":"Co","hold_addr1":"9 Hub","hold_city":"Memphis","hold_country":"US"})",
+       {"<SpecialServicesRequested><SpecialServiceTypes>FEDEX_ONE_RATE</SpecialServiceTypes><SpecialServiceTypes>"
+        "HOLD_AT_LOCATION</SpecialServiceTypes><HoldAtLocationDetail><PhoneNumber>901</PhoneNumber>"
+        "<LocationContactAndAddress><Contact><ContactId>123</ContactId><PersonName>Bo</PersonName><CompanyName>Co"
+        "</CompanyName></Contact><Address><StreetLines>9 Hub</StreetLines><StreetLines></StreetLines><City>Memphis"
+        "</City><CountryCode>US</CountryCode></Address></LocationContactAndAddress><LocationType>"
+        "FEDEX_GROUND_TERMINAL</LocationType></HoldAtLocationDetail></SpecialServicesRequested>"},
+       {}},
+      {"one rate and lift gate send both types", R"({"fedex_one_rate":true,"lift_gate_required":true})",
+       {"<SpecialServiceTypes>FEDEX_ONE_RATE</SpecialServiceTypes><SpecialServiceTypes>LIFTGATE_DELIVERY"
+        "</SpecialServiceTypes></SpecialServicesRequested>"},
+       {}},
+      {"customs", R"({"customs_value":250.5,"currency":"CAD","purpose":"SOLD"})",
+       {"<CustomsClearanceDetail><CustomsValue><Currency>CAD</Currency><Amount>250.5</Amount></CustomsValue>"
+        "<CommercialInvoice><Purpose>SOLD</Purpose></CommercialInvoice></CustomsClearanceDetail>"},
+       {}},
+      {"customs needs a currency", R"({"customs_value":250.5})", {}, {"CustomsClearanceDetail"}},
+      {"smart post", R"({"service":"SMART_POST","smart_post_indicia":"PARCEL_SELECT","smart_post_hub_id":"5531"})",
+       {"<SmartPostDetail><Indicia>PARCEL_SELECT</Indicia><HubId>5531</HubId></SmartPostDetail>"
+        "<RateRequestTypes>LIST</RateRequestTypes>"},
+       {}},
+      {"smart post fields without the service", R"({"smart_post_indicia":"PARCEL_SELECT"})", {},
+       {"SmartPostDetail"}},
+      {"pickup date when no ship date", R"({"pickup_date":"2017-04-07"})",
+       {"<ShipTimestamp>2017-04-07T00:00:00Z</ShipTimestamp>"}, {}},
+      {"unreadable ship date takes the clock", R"({"ship_date":"04/07/2017"})",
+       {"<ShipTimestamp>2017-04-07T10:00:00-05:00</ShipTimestamp>"}, {}},
+      {"no date takes the clock", R"({})", {"<ShipTimestamp>2017-04-07T10:00:00-05:00</ShipTimestamp>"},
+       {"PackageCount", "RequestedPackageLineItems", "ServiceType", "PackagingType"}},
+      {"dropoff type", R"({"dropoff_type":"STATION"})", {"<DropoffType>STATION</DropoffType>"}, {}},
+      {"weight unit other than LBS sent unchanged", R"({"weight_unit":"KG","packages":[{"weight":1}]})",
+       {"<Weight><Units>KG</Units><Value>1</Value></Weight>"}, {}},
+      {"insured currency and no signature", R"({"packages":[{"weight":1,"insured_currency":"EUR"}]})",
+       {"<InsuredValue><Currency>EUR</Currency></InsuredValue>", "<Dimensions></Dimensions>"},
+       {"SignatureOptionDetail"}},
+      {"two packages numbered", R"({"packages":[{"weight":1},{"weight":2}]})",
+       {"<PackageCount>2</PackageCount>", "<SequenceNumber>1</SequenceNumber>", "<SequenceNumber>2</SequenceNumber>"},
+       {}},
+      {"escaped text", R"({"to_addr1":"A & B <c>"})", {"<StreetLines>A &amp; B &lt;c&gt;</StreetLines>"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string got = Build(c.params);
+    for (const std::string& s : c.present) EXPECT_NE(got.find(s), std::string::npos) << s << "\n" << got;
+    for (const std::string& s : c.absent) EXPECT_EQ(got.find(s), std::string::npos) << s << "\n" << got;
+  }
+}
+
+TEST(FedexRateTables, ServiceNamesFreightClassesTransitWords) {
+  EXPECT_EQ(ServiceDescription("FEDEX_GROUND"), "FedEx Ground\xC2\xAE");
+  EXPECT_EQ(ServiceDescription("FEDEX_2_DAY_AM"), "FedEx 2Day\xC2\xAE A.M.");
+  EXPECT_EQ(ServiceDescription("INTERNATIONAL_DISTRIBUTION_FREIGHT"), "FedEx International Distribution Freight");
+  EXPECT_EQ(ServiceDescription("EUROPE_FIRST_INTERNATIONAL_PRIORITY"),
+            "FedEx Europe First International Priority\xC2\xAE");
+  EXPECT_EQ(ServiceDescription("fedex_ground"), "Unknown service code");
+  EXPECT_EQ(ServiceDescription(""), "Unknown service code");
+
+  struct Class {
+    const char* in;
+    const char* out;
+  } classes[] = {{"50", "CLASS_050"}, {"75", "CLASS_0775"}, {"77.5", "77.5"}, {"925", "CLASS_0925"},
+                 {"92.5", "92.5"},    {"500", "CLASS_500"}, {"", ""},         {"CLASS_100", "CLASS_100"}};
+  for (const Class& c : classes) EXPECT_EQ(FreightClassCode(c.in), c.out) << c.in;
+
+  EXPECT_EQ(FormatDeliveryDays("ONE_DAY"), 1);
+  EXPECT_EQ(FormatDeliveryDays("TWENTY_DAYS"), 20);
+  EXPECT_EQ(FormatDeliveryDays("TWENTY_ONE_DAYS"), 0);
+  EXPECT_EQ(FormatDeliveryDays(""), 0);
+
+  struct Time {
+    const char* in;
+    const char* out;
+  } times[] = {
+      {"TWO_DAYS", "2017-04-09"},
+      {"2017-04-10T10:30:00", "2017-04-10T10:30:00-00:00"},
+      {"2017-04-10T10:30:00-05:00", "2017-04-10T10:30:00-05:00"},
+      {"2017-04-10", "2017-04-10"},
+      {"2017-13-10T10:30:00", "2017-13-10T10:30:00"},
+      {"", ""},
+  };
+  for (const Time& t : times) EXPECT_EQ(FormatDeliveryTime(t.in, FixedNow()), t.out) << t.in;
+}
+
+rating::RateReply Decode(const std::string& text) {
+  std::string error;
+  auto r = rating::RateReply::Decode(test::ReplyContent(text), &error);
+  EXPECT_TRUE(r.has_value()) << error;
+  return r.value_or(rating::RateReply{});
+}
+
+TEST(FedexRateReply, RecordedMultipleServices) {
+  // Recorded against rate v28; read with the namespace rewritten to v18.
+  const rating::RateReply reply = Decode(test::Rewritten("rate_multiple_services.xml", "rate/v28", "rate/v18"));
+  ASSERT_EQ(reply.RateReplyDetails.size(), 6u);
+
+  const shipping::Rates list = MapRateReply(reply, false, FixedNow());
+  ASSERT_EQ(list.Errors.size(), 1u);
+  EXPECT_EQ(list.Errors[0].Type, "NOTE");
+  EXPECT_EQ(list.Errors[0].Code, "819");
+  EXPECT_EQ(list.Errors[0].Description, "The origin state/province code has been changed.");
+  // Six services, each with its list rate; the ground service has a list
+  // package rate only.
+  ASSERT_EQ(list.Rates.size(), 6u);
+  const shipping::Rate& first = list.Rates[0];
+  EXPECT_EQ(first.ServiceCode, "FIRST_OVERNIGHT");
+  EXPECT_EQ(first.Desc, "FedEx First Overnight\xC2\xAE");
+  EXPECT_EQ(first.PackageType, "YOUR_PACKAGING");
+  EXPECT_EQ(first.Currency, "CAD");
+  EXPECT_GT(first.Rate, 0);
+  EXPECT_GT(first.BillingWeight, 0);
+  ASSERT_FALSE(first.RateDetail.empty());
+  EXPECT_EQ(first.RateDetail.items().back().Type, "TotalBaseCharge");
+  EXPECT_FALSE(first.Taxes.empty());
+  EXPECT_EQ(first.EstDeliveryDays, 0);
+  EXPECT_EQ(first.EstDeliveryTime, "");
+  const shipping::Rate& ground = list.Rates[5];
+  EXPECT_EQ(ground.ServiceCode, "FEDEX_GROUND");
+  EXPECT_EQ(ground.EstDeliveryDays, 5);
+  EXPECT_EQ(ground.EstDeliveryTime, "2017-04-12");
+
+  const shipping::Rates account = MapRateReply(reply, true, FixedNow());
+  ASSERT_EQ(account.Rates.size(), 7u);  // the ground service has an account shipment and an account package rate
+  for (const shipping::Rate& r : account.Rates) EXPECT_EQ(r.Currency, "CAD");
+  EXPECT_NE(account.Rates[0].Rate, list.Rates[0].Rate);
+}
+
+TEST(FedexRateReply, RecordedErrorAndWarning) {
+  // Recorded against rate v22.
+  const shipping::Rates error =
+      MapRateReply(Decode(test::Rewritten("rate_error_account_mismatch.xml", "rate/v22", "rate/v18")), false, FixedNow());
+  ASSERT_EQ(error.Errors.size(), 1u);
+  EXPECT_EQ(error.Errors[0].Code, "873");
+  EXPECT_EQ(error.Errors[0].Type, "ERROR");
+  EXPECT_EQ(error.Errors[0].Description, "All specified account numbers must match.");
+  EXPECT_TRUE(error.Rates.empty());
+
+  // Recorded against rate v6, without an envelope. Its one rate is an
+  // account rate (PAYOR_ACCOUNT): no list rate, one negotiated one.
+  const rating::RateReply v6 = Decode(test::Rewritten("rate_warning_partial.xml", "rate/v6", "rate/v18"));
+  const shipping::Rates list = MapRateReply(v6, false, FixedNow());
+  EXPECT_EQ(list.Errors.size(), 2u);
+  EXPECT_TRUE(list.Rates.empty());
+  const shipping::Rates warning = MapRateReply(v6, true, FixedNow());
+  ASSERT_EQ(warning.Errors.size(), 2u);
+  EXPECT_EQ(warning.Errors[0].Type, "WARNING");
+  EXPECT_EQ(warning.Errors[1].Type, "NOTE");
+  ASSERT_EQ(warning.Rates.size(), 1u);
+  EXPECT_EQ(warning.Rates[0].ServiceCode, "FEDEX_GROUND");
+  EXPECT_EQ(warning.Rates[0].Currency, "CAD");
+  EXPECT_EQ(warning.Rates[0].EstDeliveryDays, 5);
+}
+
+TEST(FedexRateReply, OtherVersionIsRefused) {
+  std::string error;
+  auto r = rating::RateReply::Decode(test::ReplyContent(test::FedexFixture("rate_error_account_mismatch.xml")), &error);
+  EXPECT_FALSE(r.has_value());
+  EXPECT_NE(error.find("RateReply"), std::string::npos) << error;
+}
+
+std::string Detail(const std::string& inner) {
+  return "<RateReply xmlns=\"http://fedex.com/ws/rate/v18\"><HighestSeverity>SUCCESS</HighestSeverity>"
+         "<Notifications><Severity>SUCCESS</Severity><Code>0</Code><Message>ok</Message></Notifications>"
+         "<RateReplyDetails><ServiceType>NEW_SERVICE</ServiceType><PackagingType>YOUR_PACKAGING</PackagingType>" +
+         inner + "</RateReplyDetails></RateReply>";
+}
+
+std::string Shipment(const std::string& rate_type, const std::string& extra = "") {
+  return "<RatedShipmentDetails><ShipmentRateDetail><RateType>" + rate_type +
+         "</RateType><TotalNetFreight><Currency>USD</Currency><Amount>12.5</Amount></TotalNetFreight>"
+         "<TotalNetFedExCharge><Currency>USD</Currency><Amount>14</Amount></TotalNetFedExCharge>" +
+         extra + "</ShipmentRateDetail></RatedShipmentDetails>";
+}
+
+TEST(FedexRateReply, WrittenCases) {
+  const std::string three = Shipment("PAYOR_ACCOUNT_PACKAGE") + Shipment("PAYOR_LIST_PACKAGE") +
+                            Shipment("PAYOR_LIST_SHIPMENT");
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool negotiated;
+    size_t rates;
+    const char* est_time;
+    int64_t est_days;
+  } cases[] = {
+      {"list types only", Detail(three), false, 2, "", 0},
+      {"negotiated takes the rest", Detail(three), true, 1, "", 0},
+      {"delivery timestamp without zone", Detail("<DeliveryTimestamp>2017-04-10T10:30:00</DeliveryTimestamp>" +
+                                                 Shipment("PAYOR_LIST_SHIPMENT")),
+       false, 1, "2017-04-10T10:30:00-00:00", 0},
+      {"delivery timestamp and a commitment word",
+       Detail("<DeliveryTimestamp>2017-04-10T10:30:00</DeliveryTimestamp><CommitDetails><TransitTime>TWO_DAYS"
+              "</TransitTime></CommitDetails>" + Shipment("PAYOR_LIST_SHIPMENT")),
+       false, 1, "2017-04-10T10:30:00-00:00", 2},
+      {"transit time word", Detail("<TransitTime>THREE_DAYS</TransitTime>" + Shipment("PAYOR_LIST_SHIPMENT")), false,
+       1, "2017-04-10", 3},
+      {"last commitment counts",
+       Detail("<CommitDetails><TransitTime>TWO_DAYS</TransitTime></CommitDetails><CommitDetails><TransitTime>"
+              "THREE_DAYS</TransitTime></CommitDetails>" + Shipment("PAYOR_LIST_SHIPMENT")),
+       false, 1, "", 3},
+      {"no shipment rate detail takes nothing",
+       Detail("<RatedShipmentDetails></RatedShipmentDetails>" + Shipment("PAYOR_LIST_SHIPMENT")), false, 1, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shipping::Rates out = MapRateReply(Decode(c.reply), c.negotiated, FixedNow());
+    EXPECT_TRUE(out.Errors.empty());
+    ASSERT_EQ(out.Rates.size(), c.rates);
+    const shipping::Rate& r = out.Rates[0];
+    EXPECT_EQ(r.Desc, "Unknown service code");
+    EXPECT_EQ(r.ServiceCode, "NEW_SERVICE");
+    EXPECT_EQ(r.Rate, 12.5);
+    EXPECT_EQ(r.Currency, "USD");
+    EXPECT_EQ(r.EstDeliveryTime, c.est_time);
+    EXPECT_EQ(r.EstDeliveryDays, c.est_days);
+    EXPECT_EQ(r.NegotiatedRate, 0);
+    EXPECT_EQ(r.DeliveryDays, 0);
+    EXPECT_FALSE(r.Guaranteed.has_value());
+  }
+}
+
+TEST(FedexRateReply, RateDetailsInOrder) {
+  const std::string extra =
+      "<TotalBillingWeight><Units>LB</Units><Value>3</Value></TotalBillingWeight>"
+      "<TotalBaseCharge><Currency>USD</Currency><Amount>10</Amount></TotalBaseCharge>"
+      "<TotalDutiesAndTaxes><Currency>USD</Currency><Amount>1.5</Amount></TotalDutiesAndTaxes>"
+      "<Surcharges><SurchargeType>FUEL</SurchargeType><Amount><Currency>USD</Currency><Amount>0.75</Amount></Amount>"
+      "</Surcharges><Surcharges><SurchargeType>RESIDENTIAL_DELIVERY</SurchargeType><Amount><Currency>USD</Currency>"
+      "<Amount>3</Amount></Amount></Surcharges><Surcharges></Surcharges>"
+      "<Taxes><TaxType>GST</TaxType><Description>Goods tax</Description><Amount><Currency>CAD</Currency>"
+      "<Amount>0.5</Amount></Amount></Taxes>";
+  const shipping::Rates out = MapRateReply(Decode(Detail(Shipment("PAYOR_LIST_SHIPMENT", extra))), false, FixedNow());
+  ASSERT_EQ(out.Rates.size(), 1u);
+  const shipping::Rate& r = out.Rates[0];
+  std::vector<std::string> lines;
+  for (const auto& d : r.RateDetail) lines.push_back(d.Type + "=" + xml::FormatNumber(d.Amount) + d.Currency);
+  EXPECT_EQ(lines, (std::vector<std::string>{"TotalDutiesAndTaxes=1.5USD", "FUEL=0.75USD",
+                                             "RESIDENTIAL_DELIVERY=3USD", "=0", "TotalBaseCharge=10USD"}));
+  EXPECT_EQ(r.BillingWeight, 3);
+  ASSERT_EQ(r.Taxes.size(), 1u);
+  EXPECT_EQ(r.Taxes[0].Type, "GST");
+  EXPECT_EQ(r.Taxes[0].Desc, "Goods tax");
+  EXPECT_EQ(r.Taxes[0].Currency, "CAD");
+  EXPECT_EQ(r.Taxes[0].Amount, 0.5);
+}
+
+TEST(FedexRateReply, BadNumbersFailTheReading) {
+  std::string error;
+  auto content = test::ReplyContent(Detail(
+      "<RatedShipmentDetails><ShipmentRateDetail><TotalNetFreight><Amount>12,50</Amount></TotalNetFreight>"
+      "</ShipmentRateDetail></RatedShipmentDetails>"));
+  EXPECT_FALSE(rating::RateReply::Decode(content, &error).has_value());
+  EXPECT_NE(error.find("12,50"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv::fedex
