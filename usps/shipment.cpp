@@ -1,7 +1,85 @@
 #include "usps/carrier.h"
+#include "usps/service/domestic/label.h"
+#include "usps/service/emrs/emrs.h"
+#include "usps/service/international/label.h"
+#include "usps/webtools.h"
 
 namespace zv::usps {
+namespace {
 
-shipping::OpResult Carrier::SubmitShipment() { return shipping::NotBuilt("usps", "SubmitShipment"); }
+shipping::OpResult Fail(std::string error) { return shipping::OpResult{{}, std::move(error)}; }
+
+// One label call: posts the request, records the transaction once the answer
+// was read, and hands the answer to `map` for the data and the error.
+template <class Record, class Map>
+shipping::OpResult LabelCall(const std::string& api, const Record& record, bool debug_mode, Map map) {
+  CallResult call = Post(Render(api, record), EndpointAddress(EndpointFor(api, debug_mode)));
+  if (!call.ok()) return Fail(call.Error);
+  shipping::OpResult result;
+  result.Response.Transactions.push_back(call.Transaction);
+  map(call.Body, result);
+  return result;
+}
+
+// The domestic label (DeliveryConfirmationV4), on this call's own copy of
+// the parameters.
+shipping::OpResult SubmitDomesticShipment(shipping::Params p) {
+  if (p.Username.empty()) p.Username = "CHANGEME";
+  if (p.ToName.empty() && !p.ToCompany.empty()) p.ToName = p.ToCompany;
+  if (p.Packages.empty()) p.Packages.push_back(shipping::Package{});
+  return LabelCall("DeliveryConfirmationV4", domestic::BuildDeliveryConfirmationRequest(p), p.DebugMode,
+                   [&](const std::string& body, shipping::OpResult& result) {
+                     result.Response.Data = domestic::MapDeliveryConfirmationResponse(body, p.ImageType);
+                   });
+}
+
+// The merchandise return label (MerchandiseReturnV4).
+shipping::OpResult SubmitReturnShipment(shipping::Params p) {
+  if (p.Username.empty()) p.Username = "CHANGEME";
+  return LabelCall("MerchandiseReturnV4", emrs::BuildEMRSRequest(p), p.DebugMode,
+                   [&](const std::string& body, shipping::OpResult& result) {
+                     result.Response.Data = emrs::MapEMRSResponse(body, p.ImageType);
+                   });
+}
+
+// The international labels: their defaults go into the adapter's own copy of
+// the request; an answer that cannot be read at all is the error, with the
+// transaction and no data.
+template <class Record>
+shipping::OpResult SubmitInternational(const std::string& api, shipping::Params& p,
+                                       Record (*build)(const shipping::Params&)) {
+  international::ApplyIntlLabelDefaults(p);
+  return LabelCall(api, build(p), p.DebugMode, [&](const std::string& body, shipping::OpResult& result) {
+    std::string why;
+    if (!ReadUSPSError(body, &why)) {
+      result.Err = why;
+      return;
+    }
+    auto [shipment, err] = international::ProcessIntResp(body, p.ImageType);
+    result.Response.Data = std::move(shipment);
+    result.Err = std::move(err);
+  });
+}
+
+shipping::OpResult SubmitPMIShipment(shipping::Params& p) {
+  return SubmitInternational("PriorityMailIntlCertify", p, &international::BuildIntReq);
+}
+shipping::OpResult SubmitEMIShipment(shipping::Params& p) {
+  return SubmitInternational("ExpressMailIntlCertify", p, &international::BuildEMIReq);
+}
+shipping::OpResult SubmitFCIShipment(shipping::Params& p) {
+  return SubmitInternational("FirstClassMailIntlCertify", p, &international::BuildFCIReq);
+}
+
+}  // namespace
+
+shipping::OpResult Carrier::SubmitShipment() {
+  shipping::Params& p = request_.Params;
+  if (p.Service == "US-PMI") return SubmitPMIShipment(p);
+  if (p.Service == "US-EMI") return SubmitEMIShipment(p);
+  if (p.Service == "US-FCI") return SubmitFCIShipment(p);
+  if (!p.PermitNumber.empty()) return SubmitReturnShipment(p);
+  return SubmitDomesticShipment(p);
+}
 
 }  // namespace zv::usps

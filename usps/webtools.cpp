@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "helpers/helpers.h"
 #include "shipping/env.h"
 #include "transport/http.h"
 
@@ -120,6 +121,56 @@ void AddErrors(std::string_view body, shipping::List<shipping::Error>& errors) {
   auto e = ReadUSPSError(body, nullptr);
   if (!e || e->Number.empty()) return;
   errors.push_back({e->Number, e->Description, "Error"});
+}
+
+std::optional<xml::Document> ParseAnswerAs(std::string_view body, std::string_view root, std::string* error) {
+  auto doc = ParseAnswer(body, error);
+  if (!doc) return std::nullopt;
+  std::string name = doc->Root().Name();
+  if (name != root) {
+    if (error) *error = "the answer's document element is <" + name + ">, not <" + std::string(root) + ">";
+    return std::nullopt;
+  }
+  return doc;
+}
+
+void AddNestedErrors(std::string_view body, shipping::List<shipping::Error>& errors) {
+  auto doc = ParseAnswer(body, nullptr);
+  if (!doc || doc->Root().Name() == "Error") return;
+  for (const xml::Node& n : doc->Root().Children("Error")) {
+    USPSError e = ReadErrorElement(n);
+    if (!e.Number.empty()) errors.push_back({e.Number, e.Description, "Error"});
+  }
+}
+
+shipping::Error ReadFailure(std::string message) { return {"", std::move(message), ""}; }
+
+std::string LabelMediaType(std::string_view image_type) {
+  std::string lower = helpers::ToLower(image_type);
+  if (lower == "tif" || lower == "tiff") return "image/tiff";
+  return helpers::ConvertLabelTypeToMIME(image_type);
+}
+
+void AddLabel(const LabelAnswer& answer, std::string_view image_type, shipping::Shipment& into) {
+  into.Charges = answer.Postage;
+  into.TrackingNumber = answer.TrackingNumber;
+  into.ShipmentId = answer.TrackingNumber;
+  std::string label;
+  for (char c : answer.Label)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') label += c;
+  if (answer.TrackingNumber.empty() && label.empty()) {
+    if (into.Errors.empty()) into.Errors.push_back(ReadFailure("the answer holds neither a tracking number nor a label"));
+    return;
+  }
+  shipping::ShipmentPackage pkg;
+  pkg.TrackingNumber = answer.TrackingNumber;
+  pkg.LabelFormat = LabelMediaType(image_type);
+  if (!helpers::IsBase64(label)) {
+    into.Errors.push_back(ReadFailure("the label the carrier sent is not standard Base64; it was left out"));
+    label.clear();
+  }
+  pkg.Label = std::move(label);
+  into.Packages.push_back(std::move(pkg));
 }
 
 }  // namespace zv::usps

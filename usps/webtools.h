@@ -98,4 +98,40 @@ shipping::Error InlineError(const USPSError& e);
 // when the answer cannot be read) does nothing.
 void AddErrors(std::string_view body, shipping::List<shipping::Error>& errors);
 
+// ---- Label answers (the label and cancellation calls of both adapters) ----
+
+// Parses an answer as ParseAnswer does and requires its document element to
+// carry exactly `root`; the message names the element expected and the one
+// received.
+std::optional<xml::Document> ParseAnswerAs(std::string_view body, std::string_view root, std::string* error);
+
+// Errors nested in an answer: every <Error> child of the document element
+// (when that element is not itself the <Error>) with a Number gives one
+// entry of type "Error". Nothing when the answer cannot be read.
+void AddNestedErrors(std::string_view body, shipping::List<shipping::Error>& errors);
+
+// The entry of an answer that could not be read as the record expected: the
+// reader's message, empty code and type.
+shipping::Error ReadFailure(std::string message);
+
+// What a label answer carries.
+struct LabelAnswer {
+  std::string TrackingNumber;
+  std::string Label;  // as received
+  double Postage = 0;
+};
+
+// The media type of a label printed as `image_type`: ConvertLabelTypeToMIME,
+// and "image/tiff" for TIF / TIFF, which the carrier also prints.
+std::string LabelMediaType(std::string_view image_type);
+
+// Puts a label answer into the shipment: Charges = Postage, TrackingNumber
+// and ShipmentId = the tracking number, and one package with the label as
+// standard Base64 (blanks and line breaks the carrier put in are dropped)
+// and the media type of `image_type`. A label that is not Base64 is left out
+// of the package with an entry saying so. An answer with neither a tracking
+// number nor a label gives no package, and when the shipment holds no entry
+// yet one is added: no answer without a label passes for a label.
+void AddLabel(const LabelAnswer& answer, std::string_view image_type, shipping::Shipment& into);
+
 }  // namespace zv::usps

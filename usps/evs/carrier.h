@@ -7,6 +7,11 @@ namespace zv::usps::evs {
 class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS
  private:
+  // The international labels, chosen by SubmitShipment.
+  shipping::OpResult SubmitEVSPMIShipment();
+  shipping::OpResult SubmitEVSEMIShipment();
+  shipping::OpResult SubmitEVSFCIShipment();
+
   shipping::Request request_;
 };
 

@@ -1,7 +1,126 @@
 #include "usps/evs/carrier.h"
+#include "usps/evs/evs.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "transport/http.h"
 
 namespace zv::usps::evs {
+namespace {
 
-shipping::OpResult Carrier::SubmitShipment() { return shipping::NotBuilt("usps-evs", "SubmitShipment"); }
+constexpr double kOuncesPerPound = 16;
+
+}  // namespace
+
+std::string EVSEndpointAddress(Endpoint endpoint) {
+  if (endpoint == Endpoint::kStaging)
+    return transport::EndpointURL("usps-evs", true, usps::EndpointAddress(Endpoint::kStaging));
+  return transport::EndpointURL("usps-evs", false, usps::EndpointAddress(endpoint));
+}
+
+void AddErrors(std::string_view body, shipping::Shipment& into) {
+  usps::AddErrors(body, into.Errors);
+  AddNestedErrors(body, into.Errors);
+}
+
+void AddCErrors(std::string_view body, shipping::VoidShipment& into) {
+  usps::AddErrors(body, into.Errors);
+  AddNestedErrors(body, into.Errors);
+}
+
+std::string ShipDate(const helpers::ZonedTime& now) {
+  using namespace std::chrono;
+  year_month_day ymd{floor<days>(now.time + now.offset)};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
+  return text;
+}
+
+evs::Request BuildEVSRequest(const shipping::Params& p, const helpers::ZonedTime& now) {
+  const shipping::Package pkg = p.Packages.empty() ? shipping::Package{} : p.Packages.front();
+  evs::Request r;
+  r.UserID = p.Username;
+  r.FromName = p.ShipContact;
+  r.FromFirm = p.Shipper;
+  r.FromAddress1 = p.ShipAddr2;
+  r.FromAddress2 = p.ShipAddr1;
+  r.FromCity = p.ShipCity;
+  r.FromState = p.ShipState;
+  r.FromZip5 = p.ShipCode;
+  r.FromPhone = p.ShipPhone;
+  r.ToName = p.ToName;
+  r.ToFirm = p.ToCompany;
+  r.ToAddress1 = p.ToAddr2;
+  r.ToAddress2 = p.ToAddr1;
+  r.ToCity = p.ToCity;
+  r.ToState = p.ToState;
+  r.ToZip5 = p.ToCode;
+  r.WeightInOunces = pkg.Weight * kOuncesPerPound;
+  r.ServiceType = p.Service;
+  r.Container = p.PackagingType.empty() ? "RECTANGULAR" : p.PackagingType;
+  r.Width = pkg.Width;
+  r.Length = pkg.Length;
+  r.Height = pkg.Height;
+  r.InsuredAmount = pkg.InsuredValue;
+  r.ShipDate = ShipDate(now);
+  r.ExtraServices = p.Addons;
+  r.ImageType = p.ImageType;
+  if (p.HoldForManifest) r.HoldForManifest = std::string("Y");
+  // Customs for the military post offices of state AP only.
+  if (p.ToState == "AP") {
+    r.CustomsContentType = "MERCHANDISE";
+    if (!p.Customs.empty()) {
+      std::vector<ItemDetail> lines;
+      for (const auto& line : p.Customs) {
+        ItemDetail d;
+        d.Description = line.CustomsDescription;
+        d.Quantity = line.CustomsQuantity;
+        d.Value = line.CustomsLineAmount;
+        d.NetPounds = 0;
+        d.NetOunces = line.CustomsWeight * kOuncesPerPound;
+        lines.push_back(std::move(d));
+      }
+      r.ShippingContents = std::move(lines);
+    }
+  }
+  return r;
+}
+
+shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_type) {
+  shipping::Shipment s;
+  AddErrors(body, s);
+  std::string why;
+  evs::Response answer = ParseResponse(body, &why);
+  if (!why.empty()) {
+    bool has_label = !answer.BarcodeNumber.empty() || !answer.LabelImage.empty();
+    // The carrier's own error says why; otherwise the reader does.
+    if (s.Errors.empty() || has_label) s.Errors.push_back(ReadFailure(why));
+    if (!has_label) return s;
+    answer.Postage = 0;
+  }
+  AddLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage}, image_type, s);
+  return s;
+}
+
+shipping::OpResult Carrier::SubmitShipment() {
+  const std::string& service = request_.Params.Service;
+  if (service == "US-PMI") return SubmitEVSPMIShipment();
+  if (service == "US-EMI") return SubmitEVSEMIShipment();
+  if (service == "US-FCI") return SubmitEVSFCIShipment();
+
+  shipping::Params p = request_.Params;
+  if (p.Packages.empty()) p.Packages.push_back(shipping::Package{});
+  if (p.PackagingType.empty()) p.PackagingType = "RECTANGULAR";
+  auto record = BuildEVSRequest(p, helpers::ZonedTime::Now());
+  std::string url = EVSEndpointAddress(EndpointFor("eVS", p.DebugMode));
+  CallResult call = Post(Render("eVS", record), url);
+  if (!call.ok()) return shipping::OpResult{{}, call.Error};
+  shipping::OpResult result;
+  result.Response.Transactions.push_back(call.Transaction);
+  result.Response.Data = MapEVSResponse(call.Body, p.ImageType);
+  return result;
+}
 
 }  // namespace zv::usps::evs

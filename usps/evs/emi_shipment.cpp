@@ -1,0 +1,27 @@
+// eVS Express Mail International labels.
+#include "usps/evs/carrier.h"
+#include "usps/evs/evs.h"
+
+namespace zv::usps::evs {
+
+international::EVSExpressMailIntlCertifyRequest BuildIntEVSEMIReq(const shipping::Params& p) {
+  international::EVSExpressMailIntlCertifyRequest r;
+  detail::FillIntl(p, r);
+  r.XMLName = "eVSExpressMailIntlCertifyRequest";
+  r.Container = p.PackagingType;
+  r.InsuredAmount = p.InsuredValue;
+  return r;
+}
+
+std::pair<shipping::Shipment, std::optional<std::string>> ProcessEMIResp(std::string_view body,
+                                                                         std::string_view image_type) {
+  return detail::ProcessIntl(body, image_type);
+}
+
+shipping::OpResult Carrier::SubmitEVSEMIShipment() {
+  const shipping::Params& p = request_.Params;
+  return detail::SubmitIntl(Render("eVSExpressMailIntlCertify", BuildIntEVSEMIReq(p)), p.ImageType,
+                            &ProcessEMIResp);
+}
+
+}  // namespace zv::usps::evs

@@ -1,0 +1,71 @@
+#pragma once
+// The pure parts of the "usps-evs" operations: the endpoints, the request
+// builders (the clock is passed in) and the answer mappers, used by the
+// operations and replayed by the tests.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "helpers/helpers.h"
+#include "shipping/carrier.h"
+#include "shipping/records.h"
+#include "shipping/request.h"
+#include "usps/service/evs/evs.h"
+#include "usps/service/evs/international/label.h"
+#include "usps/webtools.h"
+
+namespace zv::usps::evs {
+
+// The address an eVS call posts to. The secure endpoint is the setting
+// ZV_USPS_EVS_HOST and the staging endpoint ZV_USPS_EVS_TEST_HOST; each,
+// unset, falls back to the Web Tools address of that endpoint
+// (usps::EndpointAddress: ZV_USPS_SECURE_HOST or ZV_USPS_HOST, and
+// ZV_USPS_TEST_HOST), and from there to the carrier's public https hosts.
+std::string EVSEndpointAddress(Endpoint endpoint);
+
+// The error readers: the carrier's error document, and errors nested in the
+// answer, as entries of type "Error".
+void AddErrors(std::string_view body, shipping::Shipment& into);
+void AddCErrors(std::string_view body, shipping::VoidShipment& into);
+
+// Domestic label. `now` gives ShipDate (its local date as MM/DD/YYYY).
+std::string ShipDate(const helpers::ZonedTime& now);
+evs::Request BuildEVSRequest(const shipping::Params& p, const helpers::ZonedTime& now);
+// The shipment of an answer: the error entries; the label when the answer
+// is an "eVSResponse" (also when only its postage cannot be read, which then
+// counts as 0 with an entry); an answer that cannot be read and holds no
+// carrier error gives an entry with the reader's message.
+shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_type);
+
+// Cancellation. status_code is the carrier's Status, status its Reason.
+CancelRequest BuildCancelRequest(const shipping::Params& p);
+shipping::VoidShipment MapCancelResponse(std::string_view body);
+
+// International labels (no defaults; the user id as given).
+international::EVSPriorityMailIntlCertifyRequest BuildIntEVSPMIReq(const shipping::Params& p);
+international::EVSExpressMailIntlCertifyRequest BuildIntEVSEMIReq(const shipping::Params& p);
+international::EVSFirstClassMailIntlCertifyRequest BuildIntEVSFCIReq(const shipping::Params& p);
+// The shipment of an answer and the reader's error, as for the Web Tools
+// international labels: an answer whose numbers cannot be read keeps its
+// barcode and label (an entry, no error); one that carries neither gives the
+// reader's error.
+std::pair<shipping::Shipment, std::optional<std::string>> ProcessPMIResp(std::string_view body,
+                                                                         std::string_view image_type);
+std::pair<shipping::Shipment, std::optional<std::string>> ProcessEMIResp(std::string_view body,
+                                                                         std::string_view image_type);
+std::pair<shipping::Shipment, std::optional<std::string>> ProcessFCIResp(std::string_view body,
+                                                                         std::string_view image_type);
+
+// Shared by the three international calls (intl_label.cpp).
+namespace detail {
+void FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r);
+std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::string_view body,
+                                                                      std::string_view image_type);
+// Posts one international label request to the staging endpoint, records
+// the transaction, and maps the answer with `process`.
+using Process = std::pair<shipping::Shipment, std::optional<std::string>> (*)(std::string_view, std::string_view);
+shipping::OpResult SubmitIntl(const WireRequest& request, std::string_view image_type, Process process);
+}  // namespace detail
+
+}  // namespace zv::usps::evs

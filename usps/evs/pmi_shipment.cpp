@@ -1,0 +1,28 @@
+// eVS Priority Mail International labels.
+#include "usps/evs/carrier.h"
+#include "usps/evs/evs.h"
+
+namespace zv::usps::evs {
+
+international::EVSPriorityMailIntlCertifyRequest BuildIntEVSPMIReq(const shipping::Params& p) {
+  international::EVSPriorityMailIntlCertifyRequest r;
+  detail::FillIntl(p, r);
+  r.XMLName = "eVSPriorityMailIntlCertifyRequest";
+  r.Container = p.PackagingType;
+  r.InsuredAmount = p.InsuredValue;
+  r.ExtraServices = p.Addons;
+  return r;
+}
+
+std::pair<shipping::Shipment, std::optional<std::string>> ProcessPMIResp(std::string_view body,
+                                                                         std::string_view image_type) {
+  return detail::ProcessIntl(body, image_type);
+}
+
+shipping::OpResult Carrier::SubmitEVSPMIShipment() {
+  const shipping::Params& p = request_.Params;
+  return detail::SubmitIntl(Render("eVSPriorityMailIntlCertify", BuildIntEVSPMIReq(p)), p.ImageType,
+                            &ProcessPMIResp);
+}
+
+}  // namespace zv::usps::evs

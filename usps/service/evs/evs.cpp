@@ -1,0 +1,124 @@
+#include "usps/service/evs/evs.h"
+
+namespace zv::usps::evs {
+
+xml::Element ItemDetail::ToXML() const {
+  xml::Element e("ItemDetail");
+  e.Leaf("Description", Description);
+  e.Leaf("Quantity", Quantity);
+  e.Leaf("Value", Value);
+  e.Leaf("NetPounds", NetPounds);
+  e.Leaf("NetOunces", NetOunces);
+  e.Leaf("HSTariffNumber", HSTariffNumber);
+  e.Leaf("CountryOfOrigin", CountryOfOrigin);
+  return e;
+}
+
+xml::Element Request::ToXML() const {
+  xml::Element e("eVSRequest");
+  e.Attr("USERID", UserID);
+  e.Leaf("Option", Option);
+  e.Leaf("Revision", Revision);
+  e.Leaf("FromName", FromName);
+  e.Leaf("FromFirm", FromFirm);
+  e.Leaf("FromAddress1", FromAddress1);
+  e.Leaf("FromAddress2", FromAddress2);
+  e.Leaf("FromCity", FromCity);
+  e.Leaf("FromState", FromState);
+  e.Leaf("FromZip5", FromZip5);
+  e.Leaf("FromZip4", FromZip4);
+  e.Leaf("FromPhone", FromPhone);
+  e.Leaf("POZipCode", POZipCode);
+  e.Leaf("AllowNonCleansedOriginAddr", AllowNonCleansedOriginAddr);
+  e.Leaf("ToName", ToName);
+  e.Leaf("ToFirm", ToFirm);
+  e.Leaf("ToAddress1", ToAddress1);
+  e.Leaf("ToAddress2", ToAddress2);
+  e.Leaf("ToCity", ToCity);
+  e.Leaf("ToState", ToState);
+  e.Leaf("ToZip5", ToZip5);
+  e.Leaf("ToZip4", ToZip4);
+  e.Leaf("ToPhone", ToPhone);
+  e.Leaf("POBox", POBox);
+  e.Leaf("AllowNonCleansedDestAddr", AllowNonCleansedDestAddr);
+  e.Leaf("WeightInOunces", WeightInOunces);
+  e.Leaf("ServiceType", ServiceType);
+  e.Leaf("Container", Container);
+  e.Leaf("Width", Width);
+  e.Leaf("Length", Length);
+  e.Leaf("Height", Height);
+  e.Leaf("Machinable", Machinable);
+  e.Leaf("ProcessingCategory", ProcessingCategory);
+  e.Leaf("PriceOptions", PriceOptions);
+  e.Leaf("InsuredAmount", InsuredAmount);
+  e.Leaf("AddressServiceRequested", AddressServiceRequested);
+  auto& express = e.Child("ExpressMailOptions");
+  express.Leaf("DeliveryOption", ExpressMailOptions.DeliveryOption);
+  express.Leaf("WaiverOfSignature", ExpressMailOptions.WaiverOfSignature);
+  e.Leaf("ShipDate", ShipDate);
+  e.Leaf("CustomerRefNo", CustomerRefNo);
+  auto& extra = e.Child("ExtraServices");
+  for (const auto& s : ExtraServices) extra.Leaf("ExtraService", s);
+  e.Leaf("HoldForPickup", HoldForPickup);
+  e.Leaf("OpenDistribute", OpenDistribute);
+  e.Leaf("PermitNumber", PermitNumber);
+  e.Leaf("PermitZIPCode", PermitZIPCode);
+  e.Leaf("PermitHolderName", PermitHolderName);
+  e.Leaf("CRID", CRID);
+  e.Leaf("MID", MID);
+  e.Leaf("SenderName", SenderName);
+  e.Leaf("SenderEMail", SenderEMail);
+  e.Leaf("RecipientName", RecipientName);
+  e.Leaf("RecipientEMail", RecipientEMail);
+  e.Leaf("ReceiptOption", ReceiptOption);
+  e.Leaf("ImageType", ImageType);
+  e.Leaf("HoldForManifest", HoldForManifest);
+  e.Leaf("NineDigitRoutingZip", NineDigitRoutingZip);
+  e.Leaf("ShipInfo", ShipInfo);
+  e.Leaf("CarrierRelease", CarrierRelease);
+  e.Leaf("ReturnCommitments", ReturnCommitments);
+  e.Leaf("PrintCustomerRefNo", PrintCustomerRefNo);
+  if (ShippingContents) {
+    auto& contents = e.Child("ShippingContents");
+    for (const auto& d : *ShippingContents) contents.Append(d.ToXML());
+  }
+  e.Leaf("CustomsContentType", CustomsContentType);
+  e.Leaf("ContentComments", ContentComments);
+  e.Leaf("RestrictionType", RestrictionType);
+  e.Leaf("RestrictionComments", RestrictionComments);
+  e.Leaf("AESITN", AESITN);
+  e.Leaf("ImportersReference", ImportersReference);
+  e.Leaf("ImportersContact", ImportersContact);
+  e.Leaf("ExportersReference", ExportersReference);
+  e.Leaf("ExportersContact", ExportersContact);
+  e.Leaf("InvoiceNumber", InvoiceNumber);
+  e.Leaf("LicenseNumber", LicenseNumber);
+  e.Leaf("CertificateNumber", CertificateNumber);
+  return e;
+}
+
+Response ParseResponse(std::string_view body, std::string* error) {
+  Response out;
+  auto doc = ParseAnswerAs(body, "eVSResponse", error);
+  if (!doc) return out;
+  xml::Node root = doc->Root();
+  out.BarcodeNumber = root.Text("BarcodeNumber");
+  out.LabelImage = root.Text("LabelImage");
+  if (auto postage = xml::ReadDecimal(root.Child("Postage"), error)) out.Postage = *postage;
+  return out;
+}
+
+xml::Element CancelRequest::ToXML() const {
+  xml::Element e("eVSCancelRequest");
+  e.Attr("USERID", UserID);
+  e.Leaf("BarcodeNumber", BarcodeNumber);
+  return e;
+}
+
+std::optional<CancelResponse> ParseCancelResponse(std::string_view body, std::string* error) {
+  auto doc = ParseAnswerAs(body, "eVSCancelResponse", error);
+  if (!doc) return std::nullopt;
+  return CancelResponse{doc->Root().Text("Status"), doc->Root().Text("Reason")};
+}
+
+}  // namespace zv::usps::evs

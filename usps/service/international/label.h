@@ -1,0 +1,130 @@
+#pragma once
+// International label APIs "PriorityMailIntlCertify",
+// "ExpressMailIntlCertify" and "FirstClassMailIntlCertify": request and
+// answer records, the requests built from the parameters and the answers
+// mapped to a shipment.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shipping/records.h"
+#include "shipping/request.h"
+#include "usps/webtools.h"
+#include "xml/xml.h"
+
+namespace zv::usps::international {
+
+// One customs line.
+struct ItemDetail {
+  std::string Description;
+  double Quantity = 0;
+  double Value = 0;
+  double NetPounds = 0;
+  double NetOunces = 0;
+  std::string HSTariffNumber;
+  std::string CountryOfOrigin;
+  xml::Element ToXML() const;
+};
+
+// Every element the three label requests carry, by the carrier's names. Each
+// request writes its own selection in its own order, every element also when
+// empty.
+struct IntlLabelFields {
+  std::string UserID;
+  std::string Option;
+  std::string Revision = "2";
+  std::string ImageParameters;
+  std::string FromFirstName, FromMiddleInitial, FromLastName;
+  std::string FromFirm;
+  std::string FromAddress1 = " ";
+  std::string FromAddress2;
+  std::string FromUrbanization;
+  std::string FromCity, FromState, FromZip5;
+  std::string FromZip4 = " ";
+  std::string FromPhone;
+  std::string FromCustomsReference;
+  std::string ToName, ToFirstName, ToLastName, ToFirm;
+  std::string ToAddress1, ToAddress2, ToAddress3;
+  std::string ToCity, ToProvince, ToCountry, ToPostalCode;
+  std::string ToPOBoxFlag, ToPhone, ToFax, ToEmail, ToCustomsReference;
+  std::string NonDeliveryOption;
+  std::string FirstClassMailType = "PARCEL";
+  std::string Container;
+  std::vector<ItemDetail> ShippingContents;  // an empty element without lines
+  std::string Insured, InsuredNumber, InsuredAmount;
+  double GrossPounds = 0;  // decimal pounds of all packages
+  double GrossOunces = 0;
+  std::string ContentType, ContentTypeOther;
+  std::string Agreement = "Y";
+  std::string Comments, LicenseNumber, CertificateNumber, InvoiceNumber;
+  std::string ImageType, ImageLayout, CustomerRefNo, POZipCode, LabelDate, HoldForManifest, EELPFC, CommercialPrice;
+  std::string Size = "REGULAR";
+  std::string Length, Width, Height, Girth;
+  std::vector<std::string> ExtraServices{""};  // one <ExtraService> each
+
+ protected:
+  // The root element with the USERID attribute and the named elements.
+  xml::Element Write(std::string root, const std::vector<std::string_view>& order) const;
+};
+
+struct PriorityMailIntlCertifyRequest : IntlLabelFields {
+  xml::Element ToXML() const;
+};
+// Without Insured and ExtraServices.
+struct ExpressMailIntlCertifyRequest : IntlLabelFields {
+  xml::Element ToXML() const;
+};
+// No ImageParameters, customs references, non-delivery option, insurance,
+// commercial price or extra services; its Container is "RECTANGULAR".
+struct FirstClassMailIntlCertifyRequest : IntlLabelFields {
+  FirstClassMailIntlCertifyRequest() { Container = "RECTANGULAR"; }
+  xml::Element ToXML() const;
+};
+
+// The answer of all three APIs (any document element). Of its elements only
+// these are read.
+struct IntlCertifyResponse {
+  double Postage = 0;
+  std::string BarcodeNumber;
+  std::string LabelImage;  // Base64, as the carrier sends it
+};
+using PriorityMailIntlCertifyResponse = IntlCertifyResponse;
+using ExpressMailIntlCertifyResponse = IntlCertifyResponse;
+using FirstClassMailIntlCertifyResponse = IntlCertifyResponse;
+
+// Reads an answer (any document element). On a failure *error is set; the
+// texts are read before the postage, so a postage that is not a plain
+// number leaves the barcode and the label in the record.
+IntlCertifyResponse ParseIntlCertifyResponse(std::string_view body, std::string* error);
+
+// The defaults these calls write into the adapter's copy of the request: an
+// empty customs_content_type becomes "SAMPLE", an empty image_type "PDF".
+void ApplyIntlLabelDefaults(shipping::Params& p);
+
+// "A B C" -> ("A", "B"): cut at every single blank, the first two pieces;
+// fewer than two pieces give two empty names.
+std::pair<std::string, std::string> FirstTwoNames(std::string_view name);
+
+// The requests (the defaults already applied). The user id is sent as given.
+PriorityMailIntlCertifyRequest BuildIntReq(const shipping::Params& p);
+ExpressMailIntlCertifyRequest BuildEMIReq(const shipping::Params& p);
+FirstClassMailIntlCertifyRequest BuildFCIReq(const shipping::Params& p);
+
+// The shipment of an answer and the reader's error. The carrier's error
+// document and errors nested in the answer are entries of type "Error". An
+// answer whose postage cannot be read keeps its barcode and label (charges
+// 0, an entry with the reader's message, no error); one that carries neither
+// gives the reader's error.
+std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntResp(std::string_view body,
+                                                                         std::string_view image_type);
+// The Express and First-Class answers are mapped alike.
+inline auto ProcessEMIResp(std::string_view body, std::string_view image_type) {
+  return ProcessIntResp(body, image_type);
+}
+inline auto ProcessFCIResp(std::string_view body, std::string_view image_type) {
+  return ProcessIntResp(body, image_type);
+}
+
+}  // namespace zv::usps::international
