@@ -1,7 +1,43 @@
+// Booking a shipment with labels and customs (Ship Service v17): one
+// ProcessShipment call per package (the later ones name the master tracking
+// number), one call for a freight shipment.
 #include "fedex/carrier.h"
+#include "fedex/service/ship/ship.h"
 
 namespace zv::fedex {
 
-shipping::OpResult Carrier::SubmitShipment() { return shipping::NotBuilt("fedex", "SubmitShipment"); }
+void Carrier::SetShipmentDefaults() { ship::ApplyShipmentDefaults(request_.Params); }
+
+shipping::OpResult Carrier::SubmitShipment() {
+  SetShipmentDefaults();
+  shipping::Params& p = request_.Params;
+  if (p.Packages.empty()) p.Packages.push_back(ship::SynthesizePackage(p));
+  const bool freight = ship::IsFreight(p);
+  if (freight) ship::ApplyFreightBillingDefaults(p);
+  const std::string ship_time = ship::ShipTimestamp(p, helpers::ZonedTime::Now());
+
+  shipping::OpResult out;
+  shipping::Shipment shipment;
+  std::string master;
+  const size_t passes = freight ? 1 : p.Packages.size();
+  for (size_t i = 0; i < passes; ++i) {
+    const xml::Element req = ship::BuildProcessShipmentRequest(p, ship_time, i, master);
+    auto call = CallService<ship::ProcessShipmentReply>(kShipService, ship::kProcessShipment, p, req);
+    out.Response.Transactions.push_back(call.Ex.Transaction);
+    if (!call.Ex.ok()) {
+      // The packages booked so far stay in the answer, and an entry names
+      // them: their labels are paid for.
+      shipment.Errors.push_back(ErrorEntry(*call.Ex.Error));
+      if (auto booked = ship::BookedBeforeFailure(shipment)) shipment.Errors.push_back(std::move(*booked));
+      out.Err = *call.Ex.Error;
+      break;
+    }
+    // An empty answer books nothing; say so rather than answer nothing.
+    if (call.Reply->Empty()) shipment.Errors.push_back(ship::EmptyAnswerEntry(i + 1));
+    ship::ApplyProcessShipmentReply(*call.Reply, shipment, master);
+  }
+  out.Response.Data = std::move(shipment);
+  return out;
+}
 
 }  // namespace zv::fedex

@@ -1,0 +1,453 @@
+// Shipment, void, close and pickup actions through the dispatcher against the
+// loopback mock: the wire requests, the records, the carrier's errors,
+// broken answers, multi-package failures and the masking of credentials.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <atomic>
+#include <cctype>
+
+#include "api/dispatch.h"
+#include "api/history.h"
+#include "helpers/helpers.h"
+#include "helpers/log.h"
+#include "tests/fedex2/fedex2_test_util.h"
+#include "tests/mock/mock_carrier.h"
+
+namespace zv::fedex {
+namespace {
+
+using test2::Between;
+using test2::Count;
+using test2::Envelope;
+
+constexpr const char* kPassword = "Pa55-Canary-c0ffee";
+constexpr const char* kKey = "Key-Canary-5eed";
+
+const mock::HeaderList kXml = {{"Content-Type", "text/xml; charset=utf-8"}};
+
+// One request through the dispatcher; the answer parsed.
+struct Call {
+  std::string text;
+  rapidjson::Document doc;
+
+  Call(const std::string& action, const std::string& params) {
+    text = api::DoRequest(R"({"carrier":"FedEx","action":")" + action +
+                          R"(","params":{"debug":true,"account_number":"510087","meter_number":"118","key":")" + kKey +
+                          R"(","password":")" + kPassword + "\"" + (params.empty() ? "" : "," + params) + "}}");
+    doc.Parse(text.c_str());
+    EXPECT_FALSE(doc.HasParseError()) << text;
+  }
+  int code() const { return doc["meta"]["code"].GetInt(); }
+  const rapidjson::Value& data() const { return doc["data"]; }
+  const rapidjson::Value& errors() const { return doc["data"]["errors"]; }
+  size_t error_count() const { return data().IsObject() && errors().IsArray() ? errors().Size() : 0; }
+  std::string error(size_t i, const char* field = "description") const { return str(errors()[i][field]); }
+  const rapidjson::Value& transactions() const { return doc["meta"]["debug_information"]["transactions"]; }
+  size_t transaction_count() const {
+    const auto& t = transactions();
+    return t.IsArray() ? t.Size() : 0;
+  }
+  std::string error_message() const {
+    const auto& m = doc["meta"]["error_message"];
+    return m.IsString() ? m.GetString() : "";
+  }
+  static std::string str(const rapidjson::Value& v) { return v.IsString() ? v.GetString() : ""; }
+};
+
+class FedexEndToEnd : public ::testing::Test {
+ protected:
+  mock::MockCarrier mock_;
+  mock::ScopedCarrier scope_ = mock::PointCarrier(mock_, "fedex");
+};
+
+std::string ShipReply(const std::string& inner) {
+  return Envelope(std::string("<ProcessShipmentReply xmlns=\"") + test2::kShipNS +
+                  "\"><HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity><Code>0000"
+                  "</Code><Message>Success</Message></Notifications>" +
+                  inner + "</ProcessShipmentReply>");
+}
+
+std::string PackageAnswer(const std::string& tracking, const std::string& image = "aW1hZ2U=") {
+  return ShipReply("<CompletedShipmentDetail><CompletedPackageDetails><TrackingIds><TrackingNumber>" + tracking +
+                   "</TrackingNumber></TrackingIds><Label><Type>OUTBOUND_LABEL</Type><ImageType>PNG</ImageType><Parts>"
+                   "<Image>" +
+                   image + "</Image></Parts></Label></CompletedPackageDetails></CompletedShipmentDetail>");
+}
+
+constexpr const char* kTwoPackages = R"(
+  "shipper":"Acme","ship_addr1":"1 Main","ship_city":"Las Vegas","ship_state":"NV","ship_code":"89109",
+  "to_company":"Buyer Ltd","to_addr1":"2 High St","to_city":"London","to_code":"SW1A","to_country":"GB",
+  "service":"INTERNATIONAL_ECONOMY","currency":"USD","customs_value":100,
+  "customs":[{"customs_description":"Tea","customs_quantity":2,"customs_line_amount":50}],
+  "packages":[{"weight":4,"length":10,"width":8,"height":4},{"weight":3}])";
+
+TEST_F(FedexEndToEnd, SubmitShipmentTwoPackages) {
+  mock_.Enqueue(200, test2::ShipFixture("ship_success.xml"), kXml);
+  mock_.Enqueue(200, PackageAnswer("794604790139"), kXml);
+  Call r("submitshipment", kTwoPackages);
+  ASSERT_EQ(r.code(), 200) << r.text.substr(0, 3000);
+  EXPECT_EQ(r.error_count(), 0u);
+  EXPECT_EQ(r.str(r.data()["tracking_number"]), "794604790138");
+  EXPECT_EQ(r.str(r.data()["shipment_id"]), "794604790138");
+  EXPECT_DOUBLE_EQ(r.data()["charges"].GetDouble(), 323.23);
+  EXPECT_DOUBLE_EQ(r.data()["billing_weight"].GetDouble(), 11.5);
+  ASSERT_EQ(r.data()["packages"].Size(), 2u);
+  EXPECT_EQ(r.str(r.data()["packages"][0]["tracking_number"]), "794604790138");
+  EXPECT_EQ(r.str(r.data()["packages"][0]["label_format"]), "application/pdf");
+  EXPECT_EQ(r.str(r.data()["packages"][1]["tracking_number"]), "794604790139");
+  EXPECT_EQ(r.str(r.data()["packages"][1]["label"]), "aW1hZ2U=");
+  ASSERT_EQ(r.data()["documents"].Size(), 1u);
+  EXPECT_EQ(r.str(r.data()["documents"][0]["code"]), "COMMERCIAL_INVOICE");
+  ASSERT_EQ(r.transaction_count(), 2u);
+
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& s : seen) {
+    EXPECT_EQ(s.Path, "/web-services/ship");
+    EXPECT_EQ(s.Header("SOAPAction"), "http://fedex.com/ws/ship/v17/processShipment");
+    EXPECT_NE(s.Body.find(std::string("<Password>") + kPassword + "</Password>"), std::string::npos);
+    EXPECT_NE(s.Body.find("<PackageCount>2</PackageCount>"), std::string::npos);
+    EXPECT_NE(s.Body.find("<CustomsClearanceDetail>"), std::string::npos);
+  }
+  EXPECT_EQ(seen[0].Body.find("MasterTrackingId"), std::string::npos);
+  EXPECT_NE(seen[0].Body.find("<SequenceNumber>1</SequenceNumber>"), std::string::npos);
+  EXPECT_NE(seen[1].Body.find("<MasterTrackingId><TrackingNumber>794604790138</TrackingNumber></MasterTrackingId>"),
+            std::string::npos);
+  EXPECT_NE(seen[1].Body.find("<SequenceNumber>2</SequenceNumber>"), std::string::npos);
+  // Both passes carry the same ship time.
+  EXPECT_EQ(Between(seen[0].Body, "ShipTimestamp"), Between(seen[1].Body, "ShipTimestamp"));
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string recorded = r.str(r.transactions()[i]["request"]);
+    EXPECT_EQ(recorded.find(kPassword), std::string::npos);
+    EXPECT_EQ(recorded.find(kKey), std::string::npos);
+    EXPECT_NE(recorded.find("<AccountNumber>510087</AccountNumber>"), std::string::npos);
+    EXPECT_EQ(r.str(r.transactions()[i]["url"]), mock_.URL("/web-services/ship"));
+    EXPECT_EQ(r.transactions()[i]["status_code"].GetInt(), 0);
+    EXPECT_GT(r.transactions()[i]["duration"].GetInt64(), 0);
+  }
+  EXPECT_EQ(r.str(r.transactions()[1]["response"]), PackageAnswer("794604790139"));
+}
+
+// A later package that fails never drops the labels booked before it.
+TEST_F(FedexEndToEnd, LaterPackageFailureKeepsBookedLabels) {
+  struct Case {
+    const char* name;
+    mock::Answer second;
+    int code;
+    const char* mentions;  // in the first entry
+  };
+  const std::string refused =
+      Envelope(std::string("<ProcessShipmentReply xmlns=\"") + test2::kShipNS +
+               "\"><HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>3058</Code>"
+               "<Message>Recipient Postal code or routing code is required </Message></Notifications>"
+               "</ProcessShipmentReply>");
+  const Case cases[] = {
+      {"HTML error page", {.Status = 502, .Headers = {}, .Body = {}, .Mode = mock::Fault::kHtmlError}, 500, ""},
+      {"truncated answer",
+       {.Status = 200, .Headers = kXml, .Body = PackageAnswer("T2"), .Mode = mock::Fault::kCloseMidBody},
+       500,
+       ""},
+      {"empty answer with an error status",
+       {.Status = 503, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody},
+       500,
+       "503"},
+      {"carrier refusal", {.Status = 200, .Headers = kXml, .Body = refused}, 200, "Recipient Postal code"},
+      {"empty answer", {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody}, 200, "package 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mock::MockCarrier fresh;
+    auto scope = mock::PointCarrier(fresh, "fedex");
+    fresh.Enqueue(200, PackageAnswer("T1"), kXml);
+    fresh.Enqueue(c.second);
+    fresh.Enqueue(200, PackageAnswer("T3"), kXml);
+    Call r("submitshipment", R"("packages":[{"weight":1},{"weight":2},{"weight":3}])");
+    ASSERT_EQ(r.code(), c.code) << r.text;
+    ASSERT_TRUE(r.data()["packages"].IsArray()) << r.text;
+    EXPECT_EQ(r.str(r.data()["packages"][0]["tracking_number"]), "T1");
+    EXPECT_EQ(r.str(r.data()["packages"][0]["label"]), "aW1hZ2U=");
+    EXPECT_EQ(r.str(r.data()["tracking_number"]), "T1");
+    ASSERT_GE(r.error_count(), 1u) << r.text;
+    EXPECT_NE(r.error(0).find(c.mentions), std::string::npos) << r.text;
+    if (c.code == 500) {
+      // The failure (also the envelope's message), then the booked packages; nothing more is sent.
+      EXPECT_EQ(r.error_message(), r.error(0));
+      EXPECT_FALSE(r.error_message().empty());
+      ASSERT_EQ(r.error_count(), 2u);
+      EXPECT_NE(r.error(1).find("T1"), std::string::npos) << r.text;
+      EXPECT_EQ(r.data()["packages"].Size(), 1u);
+      EXPECT_EQ(r.transaction_count(), 2u);
+      EXPECT_EQ(fresh.Requests().size(), 2u);
+    } else {
+      // The carrier's own answer: the next package is still sent.
+      EXPECT_EQ(r.error_count(), 1u);
+      ASSERT_EQ(r.data()["packages"].Size(), 2u);
+      EXPECT_EQ(r.str(r.data()["packages"][1]["tracking_number"]), "T3");
+      EXPECT_EQ(r.transaction_count(), 3u);
+      auto seen = fresh.Requests();
+      ASSERT_EQ(seen.size(), 3u);
+      EXPECT_NE(seen[2].Body.find("<MasterTrackingId><TrackingNumber>T1</TrackingNumber>"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(FedexEndToEnd, HundredsOfPackages) {
+  std::atomic<int> n{0};
+  mock_.SetHandler([&](const mock::RecordedRequest&) {
+    return mock::Answer{.Status = 200, .Headers = kXml, .Body = PackageAnswer("P" + std::to_string(++n))};
+  });
+  std::string packages;
+  for (int i = 0; i < 120; ++i) packages += std::string(i ? "," : "") + R"({"weight":1})";
+  Call r("submitshipment", R"("packages":[)" + packages + "]");
+  ASSERT_EQ(r.code(), 200) << r.text.substr(0, 2000);
+  EXPECT_EQ(r.data()["packages"].Size(), 120u);
+  EXPECT_EQ(r.transaction_count(), 120u);
+  EXPECT_EQ(r.str(r.data()["packages"][119]["tracking_number"]), "P120");
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 120u);
+  EXPECT_NE(seen[119].Body.find("<MasterTrackingId><TrackingNumber>P119</TrackingNumber></MasterTrackingId>"
+                                "<PackageCount>120</PackageCount>"),
+            std::string::npos);
+}
+
+TEST_F(FedexEndToEnd, VoidShipment) {
+  mock_.Enqueue(200, test2::ShipFixture("void_success.xml"), kXml);
+  Call r("voidshipment", R"("shipment_id":"794604790138")");
+  ASSERT_EQ(r.code(), 200) << r.text;
+  ASSERT_EQ(r.error_count(), 1u);
+  EXPECT_EQ(r.error(0, "type"), "SUCCESS");
+  EXPECT_EQ(r.error(0, "code"), "0000");
+  EXPECT_EQ(r.error(0), "Success");
+  EXPECT_EQ(r.str(r.data()["status_code"]), "");
+  EXPECT_EQ(r.str(r.data()["status"]), "");
+  ASSERT_EQ(r.transaction_count(), 1u);
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Path, "/web-services/ship");
+  EXPECT_EQ(seen[0].Header("SOAPAction"), "http://fedex.com/ws/ship/v17/deleteShipment");
+  EXPECT_NE(seen[0].Body.find("<TrackingId><TrackingIdType>GROUND</TrackingIdType><FormId>String</FormId>"
+                              "<TrackingNumber>794604790138</TrackingNumber></TrackingId><DeletionControl>"
+                              "DELETE_ALL_PACKAGES</DeletionControl>"),
+            std::string::npos);
+}
+
+TEST_F(FedexEndToEnd, CreateManifest) {
+  const std::string ns = test2::kCloseNS;
+  mock_.Enqueue(200,
+                Envelope("<GroundCloseDocumentsReply xmlns=\"" + ns +
+                         "\"><HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity>"
+                         "<Code>0000</Code><Message>Success</Message></Notifications><CloseDocuments><Type>MANIFEST"
+                         "</Type><Parts><Image>TUFOSUZFU1Q=</Image></Parts></CloseDocuments>"
+                         "</GroundCloseDocumentsReply>"),
+                kXml);
+  Call ground("createmanifest", "");
+  ASSERT_EQ(ground.code(), 200) << ground.text;
+  EXPECT_EQ(ground.error_count(), 0u);
+  ASSERT_EQ(ground.data()["documents"].Size(), 1u);
+  EXPECT_EQ(ground.str(ground.data()["documents"][0]["code"]), "MANIFEST");
+  EXPECT_EQ(ground.str(ground.data()["documents"][0]["type"]), "text/plain");
+  EXPECT_EQ(ground.str(ground.data()["documents"][0]["media"]), "TUFOSUZFU1Q=");
+
+  mock_.Enqueue(200,
+                Envelope("<SmartPostCloseReply xmlns=\"" + ns +
+                         "\"><HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity>"
+                         "<Code>0000</Code><Message>Success</Message></Notifications></SmartPostCloseReply>"),
+                kXml);
+  Call smart("createmanifest", R"("smart_post_hub_id":"5531")");
+  ASSERT_EQ(smart.code(), 200) << smart.text;
+  ASSERT_EQ(smart.error_count(), 1u);
+  EXPECT_EQ(smart.error(0, "type"), "SUCCESS");
+  EXPECT_TRUE(smart.data()["documents"].IsNull());
+
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].Path, "/web-services/close");
+  EXPECT_EQ(seen[0].Header("SOAPAction"), "http://fedex.com/ws/close/v5/groundCloseWithDocuments");
+  EXPECT_EQ(Between(seen[0].Body, "CloseDate"), helpers::ZonedTime::Now().Date());
+  EXPECT_EQ(seen[1].Header("SOAPAction"), "http://fedex.com/ws/close/v5/smartPostClose");
+  EXPECT_NE(seen[1].Body.find("<HubId>5531</HubId><PickUpCarrier>FXSP</PickUpCarrier>"), std::string::npos);
+}
+
+TEST_F(FedexEndToEnd, Pickups) {
+  const std::string ns = test2::kPickupNS;
+  mock_.Enqueue(200,
+                Envelope("<CreatePickupReply xmlns=\"" + ns +
+                         "\"><HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity>"
+                         "<Code>0000</Code><Message>Success</Message></Notifications><PickupConfirmationNumber>"
+                         " 20161212 </PickupConfirmationNumber></CreatePickupReply>"),
+                kXml);
+  Call create("createpickup", R"("pickup_date":"20161212","ready_time":"0800","weight":0.4,"test":true)");
+  ASSERT_EQ(create.code(), 200) << create.text;
+  EXPECT_EQ(create.str(create.data()["pickup_id"]), "20161212");
+  EXPECT_EQ(create.error_count(), 0u);
+  ASSERT_EQ(create.transaction_count(), 1u);
+  EXPECT_GT(create.transactions()[0]["duration"].GetInt64(), 0);
+
+  mock_.Enqueue(200, test2::PickupFixture("pickup_cancel_success.xml"), kXml);
+  Call cancel("cancelpickup", R"("pickup_id":"20161212")");
+  ASSERT_EQ(cancel.code(), 200) << cancel.text;
+  EXPECT_TRUE(cancel.data()["canceled"].GetBool());
+  EXPECT_EQ(cancel.error_count(), 0u);
+  ASSERT_EQ(cancel.transaction_count(), 1u);
+  EXPECT_EQ(cancel.transactions()[0]["duration"].GetInt64(), 0);
+
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].Path, "/web-services/pickup");
+  EXPECT_EQ(seen[0].Header("SOAPAction"), "http://fedex.com/ws/pickup/v13/createPickup");
+  EXPECT_NE(seen[0].Body.find("<ReadyTimestamp>2016-12-12T08:00:00Z</ReadyTimestamp>"), std::string::npos);
+  EXPECT_NE(seen[0].Body.find("<TotalWeight><Value>1</Value></TotalWeight>"), std::string::npos);
+  EXPECT_NE(seen[0].Body.find("<Remarks>**This is a TEST** Do not send a driver!!</Remarks>"), std::string::npos);
+  EXPECT_EQ(seen[1].Header("SOAPAction"), "http://fedex.com/ws/pickup/v13/cancelPickup");
+  EXPECT_NE(seen[1].Body.find("<CarrierCode>FDXG</CarrierCode><PickupConfirmationNumber>20161212"), std::string::npos);
+  EXPECT_EQ(seen[1].Body.find("Remarks"), std::string::npos);
+  std::string ids[2];
+  for (int i = 0; i < 2; ++i) {
+    ids[i] = Between(seen[i].Body, "CustomerTransactionId");
+    ASSERT_EQ(ids[i].size(), 32u) << ids[i];
+    EXPECT_EQ(ids[i].rfind("Zolverastone-", 0), 0u);
+    for (char ch : ids[i].substr(13)) EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(ch))) << ids[i];
+  }
+  EXPECT_NE(ids[0], ids[1]);
+
+  // Quote and status have no service: empty answers, nothing sent.
+  for (const char* action : {"pickuprate", "pickupstatus"}) {
+    Call r(action, "");
+    EXPECT_EQ(r.code(), 200) << r.text;
+    EXPECT_TRUE(r.data().IsNull());
+    EXPECT_EQ(r.transaction_count(), 0u);
+  }
+  EXPECT_EQ(mock_.Requests().size(), 2u);
+}
+
+constexpr const char* kFault =
+    "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><soapenv:Fault>"
+    "<faultcode>soapenv:Server</faultcode><faultstring>Fault</faultstring><detail><desc>Authentication Failed</desc>"
+    "</detail></soapenv:Fault></soapenv:Body></soapenv:Envelope>";
+
+const char* const kActions[] = {"submitshipment", "voidshipment", "createmanifest", "createpickup", "cancelpickup"};
+
+TEST_F(FedexEndToEnd, SoapFaultIsErrorAndEntry) {
+  struct Case {
+    const char* action;
+    const char* text;  // the service's fault text
+  };
+  for (const Case& c :
+       {Case{"submitshipment", "Fault Authentication Failed"}, Case{"voidshipment", "Fault Authentication Failed"},
+        Case{"createmanifest", "Fault"}, Case{"createpickup", "Fault: Authentication Failed"},
+        Case{"cancelpickup", "Fault: Authentication Failed"}}) {
+    SCOPED_TRACE(c.action);
+    mock_.Enqueue(500, kFault, kXml);
+    // Bad input on purpose: no addresses, an unknown service, a zero-weight package.
+    Call r(c.action, R"("service":"ZZ","packages":[{"weight":0}])");
+    EXPECT_EQ(r.code(), 500) << r.text;
+    EXPECT_EQ(r.error_message(), c.text);
+    ASSERT_EQ(r.error_count(), 1u) << r.text;
+    EXPECT_EQ(r.error(0), c.text);
+    EXPECT_EQ(r.error(0, "code"), "");
+    EXPECT_EQ(r.error(0, "type"), "");
+    ASSERT_EQ(r.transaction_count(), 1u);
+    EXPECT_EQ(r.str(r.transactions()[0]["response"]), kFault);
+  }
+}
+
+TEST_F(FedexEndToEnd, BrokenAnswers) {
+  const mock::Answer answers[] = {
+      {.Status = 502, .Headers = {}, .Body = {}, .Mode = mock::Fault::kHtmlError},
+      {.Status = 503, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody},
+      {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kGarbage},
+      {.Status = 200,
+       .Headers = kXml,
+       .Body = Envelope("<ProcessShipmentReply xmlns=\"x\"><Trunc"),
+       .Mode = mock::Fault::kCloseMidBody},
+      {.Status = 200,
+       .Headers = kXml,
+       .Body = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><Reply"},
+  };
+  for (const char* action : kActions) {
+    for (const mock::Answer& a : answers) {
+      SCOPED_TRACE(std::string(action) + " status " + std::to_string(a.Status) + " mode " +
+                   std::to_string(static_cast<int>(a.Mode)));
+      mock::MockCarrier fresh;
+      auto scope = mock::PointCarrier(fresh, "fedex");
+      fresh.Enqueue(a);
+      Call r(action, R"("shipment_id":"1","pickup_id":"2")");
+      EXPECT_EQ(r.code(), 500) << r.text;
+      EXPECT_FALSE(r.error_message().empty());
+      ASSERT_EQ(r.error_count(), 1u) << r.text;
+      EXPECT_EQ(r.error(0), r.error_message());
+      EXPECT_EQ(r.transaction_count(), 1u);
+      if (std::string(action) == "cancelpickup") EXPECT_FALSE(r.data()["canceled"].GetBool());
+      if (std::string(action) == "submitshipment") EXPECT_TRUE(r.data()["packages"].IsNull());
+      if (std::string(action) == "createpickup") EXPECT_EQ(r.str(r.data()["pickup_id"]), "");
+    }
+  }
+}
+
+// "test" (debug_mode) sends every action to the test host; the production
+// host here points at a closed port.
+TEST_F(FedexEndToEnd, TestHostWhenAsked) {
+  mock::ScopedEnv dead("ZV_FEDEX_HOST", "https://127.0.0.1:1");
+  mock_.SetDefaultAnswer({.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody});
+  for (const char* action : kActions) {
+    SCOPED_TRACE(action);
+    Call test(action, R"("test":true)");
+    EXPECT_EQ(test.code(), 200) << test.text;
+    ASSERT_EQ(test.transaction_count(), 1u);
+    EXPECT_EQ(test.str(test.transactions()[0]["url"]).rfind(mock_.BaseURL(), 0), 0u);
+    Call production(action, "");
+    EXPECT_EQ(production.code(), 500) << production.text;
+    EXPECT_EQ(production.str(production.transactions()[0]["url"]).rfind("https://127.0.0.1:1/", 0), 0u);
+  }
+  EXPECT_EQ(mock_.Requests().size(), 5u);
+}
+
+// Credentials never show in a recorded transaction, the history or the log.
+TEST_F(FedexEndToEnd, CanaryCredentialsMasked) {
+  log::CaptureForTest(true);
+  struct Case {
+    const char* action;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"submitshipment", test2::ShipFixture("ship_success.xml")},
+      {"submitshipment", kFault},
+      {"voidshipment", test2::ShipFixture("void_success.xml")},
+      {"createmanifest", Envelope("<GroundCloseDocumentsReply xmlns=\"http://fedex.com/ws/close/v5\"/>")},
+      {"createmanifest", Envelope("")},
+      {"createpickup", kFault},
+      {"cancelpickup", test2::PickupFixture("pickup_cancel_success.xml")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    mock_.Enqueue(200, c.answer, kXml);
+    Call r(c.action, std::string(R"("ship_name":")") + kPassword + "-not-a-secret-field\"");
+    ASSERT_GE(r.transaction_count(), 1u) << r.text;
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    r.transactions().Accept(w);
+    const std::string recorded = buf.GetString();
+    EXPECT_EQ(recorded.find(kKey), std::string::npos) << recorded.substr(0, 2000);
+    EXPECT_EQ(recorded.find(kPassword), std::string::npos) << recorded.substr(0, 2000);
+    EXPECT_NE(recorded.find("<Key>****</Key>"), std::string::npos) << recorded.substr(0, 2000);
+    EXPECT_NE(mock_.Requests().back().Body.find(kKey), std::string::npos);
+
+    auto history = api::RecentHistory(1);
+    ASSERT_EQ(history.size(), 1u);
+    std::string all = history[0].Request + history[0].Response;
+    for (const auto& t : history[0].Transactions) all += t.Request + t.Response + t.URL;
+    EXPECT_EQ(all.find(kKey), std::string::npos);
+    EXPECT_EQ(Count(all, kPassword), Count(all, std::string(kPassword) + "-not-a-secret-field"));
+  }
+  const std::string logged = log::CapturedForTest();
+  log::CaptureForTest(false);
+  EXPECT_EQ(logged.find(kKey), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(std::string(kPassword) + "<"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(std::string(kPassword) + "\""), std::string::npos) << logged;
+}
+
+}  // namespace
+}  // namespace zv::fedex
