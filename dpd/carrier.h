@@ -1,8 +1,47 @@
 #pragma once
-// The adapter of carrier key "dpd".
+// The adapter of carrier key "dpd": DPD UK's shipping API (JSON; a session
+// opened by a login, then a shipment and its label) and its tracking service
+// (XML request). SubmitShipment and Track record the raw exchanges; the
+// answers are not mapped into carrier-neutral records.
+#include <string>
+#include <string_view>
+
 #include "shipping/carrier.h"
+#include "shipping/request.h"
+#include "xml/xml.h"
 
 namespace zv::dpd {
+
+// Default hosts; ZV_DPD_HOST replaces the shipping API host and
+// ZV_DPD_TRACKING_HOST the tracking host (debug_mode chooses the path only).
+inline constexpr std::string_view kAPIURL = "https://api.dpd.co.uk";
+inline constexpr std::string_view kTrackingURL = "https://apps.geopostuk.com";
+inline constexpr std::string_view kTrackingSetting = "dpd-tracking";
+inline constexpr std::string_view kTrackingTestPath = "/tracking-core/dpd/parcels";
+inline constexpr std::string_view kTrackingLivePath = "/tracking-core/ie/parcels";
+
+// "https://" + API host + path, host setting applied.
+std::string APIURL(std::string_view path);
+// The tracking URL by debug_mode.
+std::string TrackingURL(bool debug_mode);
+
+// "GEOClient": user name "/" password.
+std::string GeoClient(const shipping::Params& p);
+// The session of a login answer ("data" > "geoSession"), empty when the
+// answer is not JSON or has none.
+std::string SessionFrom(std::string_view login_answer);
+// The login answer with every "geoSession" string value masked in place.
+std::string MaskSession(std::string_view login_answer);
+// The shipment id of a shipment answer ("data" > "shipmentId"), 0 when absent
+// or when the answer is not JSON.
+int64_t ShipmentIdFrom(std::string_view shipment_answer);
+
+// The shipment document (JSON) from the request.
+std::string BuildShipment(const shipping::Params& p);
+// <Trackingrequest> for the user, password and tracking number.
+xml::Element BuildTrackingRequest(const shipping::Params& p);
+// Indented as sent: two blanks before the root, four more per level.
+std::string TrackingRequestText(const shipping::Params& p);
 
 class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS

@@ -1,8 +1,34 @@
 #pragma once
-// The adapter of carrier key "royalmail".
+// The adapter of carrier key "royalmail": one SOAP exchange with the Royal
+// Mail shipping service (cancelShipment), authenticated by a WS-Security
+// username token and the client certificate (util/royalmail.p12).
+//
+// Account settings, never taken from the request and never built in:
+// ZV_ROYALMAIL_API_USER, ZV_ROYALMAIL_API_PASSWORD,
+// ZV_ROYALMAIL_APPLICATION_ID, ZV_ROYALMAIL_CERT_PASSWORD (the last read by
+// the SOAP client); ZV_ROYALMAIL_HOST / ZV_ROYALMAIL_TEST_HOST for the host.
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "royalmail/service/ship/ship.h"
 #include "shipping/carrier.h"
 
 namespace zv::royalmail {
+
+inline constexpr std::string_view kAPIUserSetting = "ZV_ROYALMAIL_API_USER";
+inline constexpr std::string_view kAPIPasswordSetting = "ZV_ROYALMAIL_API_PASSWORD";
+inline constexpr std::string_view kApplicationIdSetting = "ZV_ROYALMAIL_APPLICATION_ID";
+inline constexpr std::string_view kTransactionId = "730222611";
+inline constexpr std::string_view kServiceVersion = "2";
+
+// "https://<API host>/shipping/onboarding" (debug_mode) or ".../shipping".
+std::string EndpointURL(bool debug_mode);
+
+// The cancel request the adapter sends, for the given application id and
+// time: one empty shipment number, so the list goes out empty.
+ship::CancelShipmentRequest BuildCancelRequest(const std::string& application_id,
+                                               std::chrono::system_clock::time_point now);
 
 class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS

@@ -1,7 +1,50 @@
 #include "royalmail/carrier.h"
+#include "shipping/env.h"
+#include "soap/profile.h"
+#include "soap/wssecurity.h"
+#include "transport/http.h"
 
 namespace zv::royalmail {
 
-shipping::OpResult Carrier::SubmitShipment() { return shipping::NotBuilt("royalmail", "SubmitShipment"); }
+std::string EndpointURL(bool debug_mode) {
+  return transport::EndpointURL("royalmail", debug_mode,
+                                debug_mode ? "https://api.royalmail.net/shipping/onboarding"
+                                           : "https://api.royalmail.net/shipping");
+}
+
+ship::CancelShipmentRequest BuildCancelRequest(const std::string& application_id,
+                                               std::chrono::system_clock::time_point now) {
+  ship::CancelShipmentRequest req;
+  req.IntegrationHeader.DateTime = ship::FormatDateTime(now);
+  req.IntegrationHeader.Version = std::string(kServiceVersion);
+  req.IntegrationHeader.Identification.ApplicationId = application_id;
+  req.IntegrationHeader.Identification.TransactionId = std::string(kTransactionId);
+  req.CancelShipments = {""};
+  return req;
+}
+
+shipping::OpResult Carrier::SubmitShipment() {
+  const bool debug_mode = request_.Params.DebugMode;
+  soap::SOAPClient client(EndpointURL(debug_mode), soap::kRoyalMailShip);
+  client.creds = soap::NewCredentials(shipping::env::Get(std::string(kAPIUserSetting)),
+                                      shipping::env::Get(std::string(kAPIPasswordSetting)));
+  client.MaskPaths = {"identification/applicationId"};
+  ship::ShippingAPIPortType port(&client);
+
+  auto reply = port.CancelShipment(
+      BuildCancelRequest(shipping::env::Get(std::string(kApplicationIdSetting)), std::chrono::system_clock::now()));
+
+  shipping::OpResult out;
+  shipping::Transaction t;
+  t.Request = client.LastRequest();
+  t.Response = client.LastResponse();
+  out.Response.Transactions.push_back(std::move(t));
+  if (reply.Err) {
+    shipping::Shipment failed;
+    failed.Errors.push_back({"", reply.Err->Message, ""});
+    out.Response.Data = std::move(failed);
+  }
+  return out;
+}
 
 }  // namespace zv::royalmail

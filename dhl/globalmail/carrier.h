@@ -1,12 +1,72 @@
 #pragma once
-// The adapter of carrier key "dhl-globalmail".
+// The adapter of carrier key "dhl-globalmail": DHL Global Mail's REST API.
+// A GET yields an access token (kept in ZV_DHL_GLOBALMAIL_TOKEN for the life
+// of the process), a POST creates one label (XML), a GET asks for tracking.
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "shipping/carrier.h"
+#include "shipping/records.h"
+#include "shipping/request.h"
+#include "xml/xml.h"
 
 namespace zv::dhl::globalmail {
 
+// The token cache: the bare token text; empty or unset means none is held.
+inline constexpr std::string_view kTokenVariable = "ZV_DHL_GLOBALMAIL_TOKEN";
+// Default API host (setting ZV_DHL_GLOBALMAIL_HOST); there is no test host.
+inline constexpr std::string_view kDefaultHost = "https://api.dhlglobalmail.com";
+inline constexpr std::string_view kVersion = "v1";
+
+// Percent-encoding of one query value or one path segment (everything but
+// the unreserved characters A-Z a-z 0-9 - . _ ~ is escaped).
+std::string EscapeComponent(std::string_view text);
+
+// The three URLs (host setting applied, values escaped).
+std::string TokenURL(const shipping::Params& p);
+std::string LabelURL(const shipping::Params& p, const std::string& token);
+std::string TrackingURL(const shipping::Params& p, const std::string& token);
+// The URL with the access_token, client_id and password values masked.
+std::string MaskURL(std::string_view url);
+// A transport error text with the URL, where it quotes it, masked.
+std::string MaskedError(const std::string& error, const std::string& url);
+
+// The defaults SubmitShipment writes into its copy of the request.
+void ApplyDefaults(shipping::Params* p);
+// <EncodeRequest> with one Mpu from the first package (defaults applied).
+// `ship_date` is YYYYMMDD; the package and batch ids are given by the caller.
+xml::Element BuildEncodeRequest(const shipping::Params& p, const std::string& ship_date,
+                                const std::string& package_id, const std::string& batch_ref);
+
+// Maps a label answer. An answer that is not XML gives an empty Shipment and
+// the decoder's message.
+std::pair<shipping::Shipment, std::optional<std::string>> ParseResp(std::string_view body);
+
+// The token answer (JSON); only data.access_token is used.
+struct AuthResponse {
+  struct Meta {
+    int64_t code = 0;
+    std::string timestamp;
+  } meta;
+  struct Data {
+    std::string access_token;
+    int64_t exipres_in = 0;
+    std::string scope;
+  } data;
+};
+std::optional<AuthResponse> DecodeAuthResponse(std::string_view body, std::string* error);
+
 class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS
+ public:
+  // Fetches a token with the request's user name and password and stores it
+  // in the token variable when the answer holds one; failures are logged.
+  std::optional<AuthResponse> auth() const;
+
  private:
+  // The token variable, fetched first when it is empty.
+  std::string Token(bool log_fetch) const;
   shipping::Request request_;
 };
 

@@ -1,7 +1,137 @@
+// Labels: one EncodeRequest with one mail piece.
+#include <ctime>
+
 #include "dhl/globalmail/carrier.h"
+#include "helpers/helpers.h"
+#include "helpers/log.h"
+#include "transport/http.h"
 
 namespace zv::dhl::globalmail {
 
-shipping::OpResult Carrier::SubmitShipment() { return shipping::NotBuilt("dhl-globalmail", "SubmitShipment"); }
+void ApplyDefaults(shipping::Params* p) {
+  if (p->ImageType.empty()) p->ImageType = "image";
+  if (p->WeightUnit.empty()) p->WeightUnit = "LB";
+  if (p->Packages.empty()) {
+    shipping::Package pkg;
+    pkg.Weight = p->Weight;
+    p->Packages.push_back(pkg);
+  }
+}
+
+namespace {
+
+void StandardAddress(xml::Element& parent, const char* name, const std::string& who, const std::string& firm,
+                     const std::string& addr1, const std::string& addr2, const std::string& city,
+                     const std::string& state, const std::string& zip) {
+  auto& a = parent.Child(name).Child("StandardAddress");
+  a.Leaf("Name", who);
+  a.Leaf("Firm", firm);
+  a.Leaf("Address1", addr1);
+  a.Leaf("Address2", addr2);
+  a.Leaf("City", city);
+  a.Leaf("State", state);
+  a.Leaf("Zip", zip);
+  a.Leaf("CountryCode", "US");
+}
+
+// Today's local date as YYYYMMDD.
+std::string Today() {
+  std::string d = helpers::ZonedTime::Now().Date();
+  return d.substr(0, 4) + d.substr(5, 2) + d.substr(8, 2);
+}
+
+}  // namespace
+
+xml::Element BuildEncodeRequest(const shipping::Params& p, const std::string& ship_date,
+                                const std::string& package_id, const std::string& batch_ref) {
+  const double weight = p.Packages.empty() ? p.Weight : p.Packages.front().Weight;
+  xml::Element req("EncodeRequest");
+  req.Leaf("CustomerId", p.AccountNumber);
+  req.Leaf("BatchRef", batch_ref);
+  req.Leaf("HaltOnError", "false");
+  req.Leaf("RejectAllOnError", "true");
+  auto& mpu = req.Child("MpuList").Child("Mpu");
+  mpu.Leaf("PackageId", package_id);
+  auto& ref = mpu.Child("PackageRef");
+  ref.Leaf("PrintFlag", "true");
+  ref.Leaf("LabelText", "PKG ID");
+  StandardAddress(mpu, "ConsigneeAddress", p.ToName, p.ToCompany, p.ToAddr1, p.ToAddr2, p.ToCity, p.ToState, p.ToCode);
+  StandardAddress(mpu, "ReturnAddress", p.ShipName, p.Shipper, p.ShipAddr1, p.ShipAddr2, p.ShipCity, p.ShipState,
+                  p.ShipCode);
+  mpu.Leaf("OrderedProductCode", p.Service);
+  mpu.Child("Service");
+  mpu.Child("ServiceEndorsement");
+  auto& w = mpu.Child("Weight");
+  w.Leaf("Unit", p.WeightUnit);
+  w.Leaf("Value", weight);
+  mpu.Leaf("BillingRef1", p.ReferenceValue);
+  mpu.Leaf("BillingRef2", p.ReferenceValue2);
+  mpu.Leaf("MailTypeCode", "7");
+  mpu.Leaf("FacilityCode", "USATL1");
+  mpu.Leaf("ExpectedShipDate", ship_date);
+  mpu.Child("ErrorList");
+  return req;
+}
+
+std::pair<shipping::Shipment, std::optional<std::string>> ParseResp(std::string_view body) {
+  shipping::Shipment ship;
+  std::string error;
+  auto doc = xml::Document::Parse(body, &error);
+  if (!doc) {
+    log::Line("error: " + error);
+    return {shipping::Shipment{}, error};
+  }
+  xml::Node root = doc->Root();
+  for (const auto& e : root.Path("Meta").Children("Error")) {
+    ship.Errors.push_back({e.Text("ErrorType"), e.Text("ErrorMessage"), "Error"});
+  }
+  for (const auto& mpu : root.Path("Data/MpuList").Children("Mpu")) {
+    shipping::ShipmentPackage pkg;
+    pkg.TrackingNumber = mpu.Text("PackageId");
+    pkg.Label = mpu.Text("LabelImage");
+    ship.Packages.push_back(std::move(pkg));
+    ship.TrackingNumber = ship.Packages[0].TrackingNumber;
+    ship.ShipmentId = ship.Packages[0].TrackingNumber;
+    for (const auto& e : mpu.Path("ErrorList").Children("Error")) ship.Errors.push_back({"", e.Text(), ""});
+  }
+  return {std::move(ship), std::nullopt};
+}
+
+shipping::OpResult Carrier::SubmitShipment() {
+  ApplyDefaults(&request_.Params);
+  const shipping::Params& p = request_.Params;
+  // Each piece and batch gets an id of its own, so repeated requests never
+  // collide at the carrier.
+  const std::string body =
+      BuildEncodeRequest(p, Today(), "ZV" + helpers::RandStr(18), "ZV" + helpers::RandStr(8)).Compact();
+  const std::string token = Token(false);
+
+  transport::HttpRequest req;
+  req.Method = "POST";
+  req.URL = LabelURL(p, token);
+  req.Body = body;
+  req.Headers = {{"Content-Type", "application/xml"}};
+  auto resp = transport::Exchange(req);
+  shipping::OpResult out;
+  if (!resp.ok() && resp.StatusCode == 0) {
+    const std::string error = MaskedError(resp.Error, req.URL);
+    log::Line("label request failed: " + error);
+    out.Err = error;
+    return out;
+  }
+  if (!resp.ok()) log::Line("label answer incomplete: " + MaskedError(resp.Error, req.URL));
+
+  shipping::Transaction t;
+  t.Request = body;
+  t.Response = resp.Body;
+  t.URL = MaskURL(req.URL);
+  t.Duration = resp.Duration.count();
+  out.Response.Transactions.push_back(std::move(t));
+
+  auto [ship, error] = ParseResp(resp.Body);
+  out.Response.Data = std::move(ship);
+  out.Err = error;
+  return out;
+}
 
 }  // namespace zv::dhl::globalmail

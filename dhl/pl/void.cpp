@@ -1,7 +1,45 @@
+// Cancelling a shipment: deleteShipments.
 #include "dhl/pl/carrier.h"
 
 namespace zv::dhl::pl {
 
-shipping::OpResult Carrier::VoidShipment() { return shipping::NotBuilt("dhl-pl", "VoidShipment"); }
+xml::Element BuildDeleteShipments(const shipping::Params& p) {
+  xml::Element req("deleteShipments", std::string(dhlpl::kServiceNS));
+  dhlpl::AuthData{p.Username, p.Password}.AppendTo(req);
+  req.Child("shipments").Leaf("item", p.ShipmentID);
+  return req;
+}
+
+shipping::VoidShipment MapVoid(const dhlpl::DeleteShipmentsResponse& answer) {
+  shipping::VoidShipment v;
+  if (answer.items.empty()) {
+    v.Errors.push_back({"", std::string(kNoDeletion), "Error"});
+    return v;
+  }
+  const auto& first = answer.items.front();
+  if (first.result) {
+    v.Status = "Voided";
+  } else {
+    // A refused deletion must not read as a quiet success: the shipment
+    // still stands, so say so, with the carrier's reason when it gave one.
+    v.Errors.push_back({"", first.error.empty() ? std::string(kDeletionRefused) : first.error, "Error"});
+  }
+  return v;
+}
+
+shipping::OpResult Carrier::VoidShipment() {
+  const shipping::Params& p = request_.Params;
+  shipping::OpResult out;
+  shipping::VoidShipment v;
+  auto answer = CallPort(p, &dhlpl::DHL24WebapiPort::DeleteShipments, BuildDeleteShipments(p),
+                         &out.Response.Transactions, &v.Errors);
+  if (answer) {
+    auto mapped = MapVoid(*answer);
+    v.Status = mapped.Status;
+    for (auto& e : mapped.Errors) v.Errors.push_back(e);
+  }
+  out.Response.Data = std::move(v);
+  return out;
+}
 
 }  // namespace zv::dhl::pl

@@ -1,0 +1,188 @@
+// What the DPD UK operations share: hosts, the client identification, the
+// documents sent and the few values read back from the answers.
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "dpd/carrier.h"
+#include "helpers/helpers.h"
+#include "json/writer.h"
+#include "transport/http.h"
+#include "transport/mask.h"
+
+namespace zv::dpd {
+
+std::string APIURL(std::string_view path) {
+  return transport::EndpointURL("dpd", false, std::string(kAPIURL) + std::string(path));
+}
+
+std::string TrackingURL(bool debug_mode) {
+  // One tracking host for both paths: the test-host setting is not consulted.
+  return transport::EndpointURL(kTrackingSetting, false,
+                                std::string(kTrackingURL) +
+                                    std::string(debug_mode ? kTrackingTestPath : kTrackingLivePath));
+}
+
+std::string GeoClient(const shipping::Params& p) { return p.Username + "/" + p.Password; }
+
+std::string SessionFrom(std::string_view login_answer) {
+  rapidjson::Document d;
+  d.Parse(login_answer.data(), login_answer.size());
+  if (d.HasParseError() || !d.IsObject()) return {};
+  auto data = d.FindMember("data");
+  if (data == d.MemberEnd() || !data->value.IsObject()) return {};
+  auto s = data->value.FindMember("geoSession");
+  if (s == data->value.MemberEnd() || !s->value.IsString()) return {};
+  return std::string(s->value.GetString(), s->value.GetStringLength());
+}
+
+std::string MaskSession(std::string_view text) {
+  // Replaces the string value of every "geoSession" key in place, leaving the
+  // rest of the answer byte for byte. A key is a quoted name that is not
+  // itself inside a string: the scan tracks strings as it goes.
+  constexpr std::string_view kKey = "geoSession";
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  auto string_end = [&](size_t open) {  // index of the closing quote, or npos
+    for (size_t j = open + 1; j < text.size(); ++j) {
+      if (text[j] == '\\') ++j;
+      else if (text[j] == '"') return j;
+    }
+    return std::string_view::npos;
+  };
+  while (i < text.size()) {
+    if (text[i] != '"') {
+      out.push_back(text[i++]);
+      continue;
+    }
+    size_t close = string_end(i);
+    if (close == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    std::string_view name = text.substr(i + 1, close - i - 1);
+    out.append(text.substr(i, close - i + 1));
+    i = close + 1;
+    if (name != kKey) continue;
+    size_t j = i;
+    while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+    if (j >= text.size() || text[j] != ':') continue;  // a string value, not a key
+    ++j;
+    while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+    if (j >= text.size() || text[j] != '"') continue;  // not a string value
+    size_t vclose = string_end(j);
+    if (vclose == std::string_view::npos) continue;
+    out.append(text.substr(i, j - i + 1));
+    if (vclose > j + 1) out.append(transport::kMask);
+    out.push_back('"');
+    i = vclose + 1;
+  }
+  return out;
+}
+
+int64_t ShipmentIdFrom(std::string_view shipment_answer) {
+  rapidjson::Document d;
+  d.Parse(shipment_answer.data(), shipment_answer.size());
+  if (d.HasParseError() || !d.IsObject()) return 0;
+  auto data = d.FindMember("data");
+  if (data == d.MemberEnd() || !data->value.IsObject()) return 0;
+  auto id = data->value.FindMember("shipmentId");
+  if (id == data->value.MemberEnd() || !id->value.IsInt64()) return 0;
+  return id->value.GetInt64();
+}
+
+namespace {
+
+void Address(json::Writer& w, const std::string& organisation, const std::string& country, const std::string& postcode,
+             const std::string& street, const std::string& locality, const std::string& town,
+             const std::string& county) {
+  w.Key("address");
+  w.BeginObject();
+  w.Key("organisation"), w.String(organisation);
+  w.Key("countryCode"), w.String(country.empty() ? "GB" : country);
+  w.Key("postcode"), w.String(postcode);
+  w.Key("street"), w.String(street);
+  w.Key("locality"), w.String(locality);
+  w.Key("town"), w.String(town);
+  w.Key("county"), w.String(county);
+  w.EndObject();
+}
+
+void Contact(json::Writer& w, const std::string& name, const std::string& phone) {
+  w.Key("contactDetails");
+  w.BeginObject();
+  w.Key("contactName"), w.String(name);
+  w.Key("telephone"), w.String(phone);
+  w.EndObject();
+}
+
+}  // namespace
+
+std::string BuildShipment(const shipping::Params& p) {
+  double weight = 0;
+  for (const auto& pkg : p.Packages) weight += pkg.Weight;
+  if (p.Packages.empty()) weight = p.Weight;
+  const int64_t total_weight = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(weight)));
+  const int64_t parcels = std::max<int64_t>(1, static_cast<int64_t>(p.Packages.size()));
+  std::string date = p.ShipDate.empty() ? helpers::ZonedTime::Now().Date() : p.ShipDate;
+  if (date.size() == 10) date += "T09:00:00";
+
+  json::Writer w("");
+  w.BeginObject();
+  w.Key("job_id"), w.Null();
+  w.Key("collectionOnDelivery"), w.Bool(false);
+  w.Key("invoice"), w.Null();
+  w.Key("collectionDate"), w.String(date);
+  w.Key("consolidate"), w.Bool(false);
+  w.Key("consignment");
+  w.BeginArray();
+  w.BeginObject();
+  w.Key("consignmentNumber"), w.Null();
+  w.Key("consignmentRef"), w.Null();
+  w.Key("parcels"), w.BeginArray(), w.EndArray();
+  w.Key("collectionDetails");
+  w.BeginObject();
+  Contact(w, p.ShipName, p.ShipPhone);
+  Address(w, p.Shipper, p.ShipCountry, p.ShipCode, p.ShipAddr1, p.ShipAddr2, p.ShipCity, p.ShipState);
+  w.EndObject();
+  w.Key("deliveryDetails");
+  w.BeginObject();
+  Contact(w, p.ToName, p.ToPhone);
+  Address(w, p.ToCompany, p.ToCountry, p.ToCode, p.ToAddr1, p.ToAddr2, p.ToCity, p.ToState);
+  w.Key("notificationDetails");
+  w.BeginObject();
+  w.Key("email"), w.String(p.ToEmail);
+  w.Key("mobile"), w.String(p.ToPhone);
+  w.EndObject();
+  w.EndObject();
+  w.Key("networkCode"), w.String(p.Service.empty() ? "1^12" : p.Service);
+  w.Key("numberOfParcels"), w.Int(parcels);
+  w.Key("totalWeight"), w.Int(total_weight);
+  w.Key("shippingRef1"), w.String(p.ReferenceValue);
+  w.Key("shippingRef2"), w.String(p.ReferenceValue2);
+  w.Key("shippingRef3"), w.String("");
+  w.Key("customsValue"), w.Null();
+  w.Key("deliveryInstructions"), w.String("");
+  w.Key("parcelDescription"), w.String(p.ShipmentDescription);
+  w.Key("liabilityValue"), w.Null();
+  w.Key("liability"), w.Bool(false);
+  w.EndObject();
+  w.EndArray();
+  w.EndObject();
+  return w.take();
+}
+
+xml::Element BuildTrackingRequest(const shipping::Params& p) {
+  xml::Element req("Trackingrequest");
+  req.Leaf("user", p.Username);
+  req.Leaf("password", p.Password);
+  req.Child("trackingnumbers").Leaf("trackingnumber", p.TrackingNumber);
+  return req;
+}
+
+std::string TrackingRequestText(const shipping::Params& p) { return BuildTrackingRequest(p).Indented("  ", "    "); }
+
+}  // namespace zv::dpd
