@@ -1,7 +1,30 @@
 #include "dicom/carrier.h"
+#include "dicom/dicom.h"
 
 namespace zv::dicom {
 
-shipping::OpResult Carrier::SubmitShipment() { return shipping::NotBuilt("dicom", "SubmitShipment"); }
+shipping::OpResult Carrier::SubmitShipment() {
+  const shipping::Params p = request_.Params;
+  shipping::OpResult result;
+  auto request = BuildShipmentRequest(p);
+  if (!request) {
+    result.Err = "a Dicom shipment needs at least one package";
+    return result;
+  }
+  std::string why;
+  auto body = Encode(*request, &why);
+  if (!body) {
+    result.Err = why;
+    return result;
+  }
+  CallResult call = Post(OperationURL(p.DebugMode, "shipping/shipment"), *body, p);
+  if (!call.ok()) {
+    result.Err = call.Error;
+    return result;
+  }
+  result.Response.Transactions.push_back(call.Transaction);
+  result.Response.Data = ParseShipmentResponse(call.Body);
+  return result;
+}
 
 }  // namespace zv::dicom

@@ -1,7 +1,21 @@
 #include "gso/carrier.h"
+#include "gso/gso.h"
 
 namespace zv::gso {
 
-shipping::OpResult Carrier::VoidShipment() { return shipping::NotBuilt("gso", "VoidShipment"); }
+shipping::OpResult Carrier::VoidShipment() {
+  const shipping::Params p = request_.Params;
+  soap::SOAPClient client(EndpointURL(), soap::kGSO);
+  client.Username = p.Username;
+  client.Password = p.Password;
+  gsows::GSOWebServiceSoap port(client);
+  auto start = std::chrono::steady_clock::now();
+  auto reply = port.VoidShipment(BuildVoidRequest(p));
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  shipping::OpResult result;
+  result.Response.Transactions.push_back(RecordCall(client, elapsed));
+  result.Response.Data = MapVoid(reply);
+  return result;
+}
 
 }  // namespace zv::gso

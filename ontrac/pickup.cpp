@@ -1,9 +1,31 @@
+#include "helpers/helpers.h"
 #include "ontrac/carrier.h"
+#include "ontrac/ontrac.h"
 
 namespace zv::ontrac {
 
 shipping::OpResult Carrier::CancelPickup() { return shipping::EmptyAnswer(); }
-shipping::OpResult Carrier::CreatePickup() { return shipping::NotBuilt("ontrac", "CreatePickup"); }
+
+shipping::OpResult Carrier::CreatePickup() {
+  const shipping::Params p = request_.Params;
+  shipping::OpResult result;
+  std::string body = BuildPickupRequest(p, helpers::ZonedTime::Now().Date()).Compact();
+  CallResult call = Call("POST", ResourceURL(p.DebugMode, p.AccountNumber, "pickups", p.Password), body);
+  if (!call.ok()) {
+    result.Err = call.Error;
+    return result;
+  }
+  result.Response.Transactions.push_back(call.Transaction);
+  std::string why;
+  auto answer = ParsePickupResponse(call.Body, &why);
+  if (!answer) {
+    result.Err = why;
+    return result;
+  }
+  result.Response.Data = std::move(*answer);
+  return result;
+}
+
 shipping::OpResult Carrier::PickupRate() { return shipping::EmptyAnswer(); }
 shipping::OpResult Carrier::PickupStatus() { return shipping::EmptyAnswer(); }
 

@@ -1,0 +1,135 @@
+#pragma once
+// The Dicom JSON web API: the rate-estimate and shipment requests, the rate
+// answer, the endpoint and the one exchange both operations make.
+//
+// Requests are written compactly with keys in the carrier's order, absent
+// lists as null and "<", ">", "&" escaped; keys marked optional are left
+// out when their number is 0.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/fields.h"
+#include "json/value.h"
+#include "shipping/records.h"
+#include "shipping/request.h"
+
+namespace zv::dicom {
+
+struct Parcel {
+  int64_t Depth = 0;   // optional
+  int64_t Length = 0;  // optional
+  std::string ParcelType;
+  int64_t Quantity = 0;
+  double Weight = 0;   // optional
+  int64_t Width = 0;   // optional
+};
+
+struct RateRequest {
+  std::string BillingAccount;
+  std::string DeliveryType;
+  std::vector<Parcel> Parcels;  // written as [] when empty
+  int64_t PaymentType = 0;
+  std::string PostalCodeDelivery;
+  std::string PostalCodePickup;
+  // "surcharges" is never filled and always written as null.
+  std::string Uom;
+  std::string Uow;
+};
+
+struct Contact {
+  std::string Email, Department, FirstName, LastName, Telephone, Extension;
+};
+
+// Sender and consignee share their keys.
+struct Party {
+  std::string StreetNumber, StreetType, StreetName, City, ProvinceCode, PostalCode, CountryCode;
+  int64_t Type = 0;
+  std::string CustomerNickName, LastModified;
+  std::optional<std::vector<Contact>> Contacts;  // nullopt: null
+  std::string CustomerName;
+  std::string LanguageCompany;
+};
+
+struct ShipmentRequest {
+  std::string DeliveryType;
+  std::string Reference;
+  std::string BillingAccount;
+  // "preferences" never filled: null; "note" never filled: "".
+  std::string PaymentType;
+  Party Sender;
+  Party Consignee;  // "languageCompany" left out when empty
+  std::string Uow;
+  // "surcharges" never filled: null.
+  std::vector<Parcel> Parcels;
+};
+
+// The rate answer; only "total" of each rate is used.
+struct RateSurcharge {
+  double Amount = 0;
+  std::string Name, Type;
+  static const json::Fields<RateSurcharge>& JsonFields();
+};
+
+struct RateItem {
+  std::string AccountType;
+  double BasicCharge = 0, CubicWeight = 0, FuelCharge = 0, OtherCharge = 0;
+  std::string RateType;
+  double Subtotal = 0;
+  json::List<RateSurcharge> Surcharges;
+  double Total = 0, WeightCharge = 0;
+  static const json::Fields<RateItem>& JsonFields();
+};
+
+struct RateResponse {
+  int64_t Delay = 0;
+  json::List<RateItem> Rates;
+  int64_t TerminalLimit = 0;
+  static const json::Fields<RateResponse>& JsonFields();
+};
+
+// What this gateway reads of a shipment answer: the shipment's id, its
+// tracking number and a label when the answer carries one.
+struct ShipmentAnswer {
+  std::string ID;
+  std::string TrackingNumber;
+  std::string Label;
+  static const json::Fields<ShipmentAnswer>& JsonFields();
+};
+
+// The entry of a rate answer that is not a rate answer.
+inline constexpr std::string_view kInvalidJSON = "Carrier did not respond with valid JSON.";
+
+// The rate request from the parameters (buildReq).
+RateRequest BuildRateRequest(const shipping::Params& p);
+// The shipment request from the parameters; nullopt without a package.
+std::optional<ShipmentRequest> BuildShipmentRequest(const shipping::Params& p);
+// A street line split into its number and name: "221B Baker St" gives
+// ("221B", "Baker St"); a line that does not start with a digit has no number.
+std::pair<std::string, std::string> SplitStreet(std::string_view line);
+
+// Compact JSON texts; nullopt with the reason when a value cannot be written.
+std::optional<std::string> Encode(const RateRequest& r, std::string* why = nullptr);
+std::optional<std::string> Encode(const ShipmentRequest& r, std::string* why = nullptr);
+
+// The rate answer as a Rates record (the invalid-JSON entry when it is not one).
+shipping::Rates ParseRateResponse(std::string_view body);
+// The shipment answer as a Shipment record; an answer that names no
+// shipment gives an entry, never an empty success.
+shipping::Shipment ParseShipmentResponse(std::string_view body);
+
+// The address of an operation: the API host (setting ZV_DICOM_HOST, test
+// base path by debug_mode) + base path + path.
+std::string OperationURL(bool debug_mode, std::string_view path);
+
+// One POST of a JSON body with basic authentication.
+struct CallResult {
+  std::string Error;  // transport failure; no transaction then
+  std::string Body;
+  shipping::Transaction Transaction;
+  bool ok() const { return Error.empty(); }
+};
+CallResult Post(const std::string& url, const std::string& body, const shipping::Params& p);
+
+}  // namespace zv::dicom

@@ -1,0 +1,505 @@
+#include "ontrac/ontrac.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+#include "helpers/base64.h"
+#include "helpers/helpers.h"
+#include "shipping/env.h"
+#include "transport/http.h"
+#include "transport/mask.h"
+
+namespace zv::ontrac {
+namespace {
+
+constexpr std::string_view kHost = "https://www.shipontrac.net";
+constexpr std::string_view kTestBase = "/OnTracTestWebServices/OnTracServices.svc";
+constexpr std::string_view kProductionBase = "/OnTracWebServices/OnTracServices.svc";
+
+bool Unreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~'; }
+
+std::string Escape(std::string_view v, bool query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : v) {
+    if (Unreserved(c)) out += static_cast<char>(c);
+    else if (query && c == ' ') out += '+';
+    else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string TwoPlaces(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+// Every numeric and true/false element the answer's record declares must
+// read; the first that does not is the decoding failure.
+bool CheckNumbers(const xml::Node& n, std::initializer_list<std::string_view> decimals,
+                  std::initializer_list<std::string_view> integers, std::initializer_list<std::string_view> bools,
+                  std::string* error) {
+  for (auto name : decimals)
+    for (const xml::Node& c : n.Children(name))
+      if (!xml::ReadDecimal(c, error)) return false;
+  for (auto name : integers)
+    for (const xml::Node& c : n.Children(name))
+      if (!xml::ReadInteger(c, error)) return false;
+  for (auto name : bools)
+    for (const xml::Node& c : n.Children(name))
+      if (!xml::ReadBool(c, error)) return false;
+  return true;
+}
+
+bool CheckDIM(const xml::Node& shipment, std::string* error) {
+  for (const xml::Node& dim : shipment.Children("DIM"))
+    if (!CheckNumbers(dim, {}, {"Length", "Width", "Height"}, {}, error)) return false;
+  return true;
+}
+
+std::optional<xml::Document> ParseXML(std::string_view body, std::string* error) {
+  std::string why;
+  auto doc = xml::Document::Parse(body, &why);
+  if (!doc && error) *error = why.empty() ? "the answer is not XML" : why;
+  return doc;
+}
+
+shipping::Error CarrierError(std::string text) { return {"", std::move(text), "Error"}; }
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+
+}  // namespace
+
+std::string QueryEscape(std::string_view v) { return Escape(v, true); }
+std::string PathEscape(std::string_view v) { return Escape(v, false); }
+
+std::optional<std::string> QueryUnescape(std::string_view v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    char c = v[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%') {
+      if (i + 2 >= v.size()) return std::nullopt;
+      auto hex = [](char h) -> int {
+        if (h >= '0' && h <= '9') return h - '0';
+        if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+        if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+        return -1;
+      };
+      int hi = hex(v[i + 1]), lo = hex(v[i + 2]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ServiceBase(bool debug_mode) {
+  std::string host = transport::EndpointURL("ontrac", debug_mode, kHost);
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  return host + std::string(debug_mode ? kTestBase : kProductionBase);
+}
+
+std::string ResourceURL(bool debug_mode, std::string_view account, std::string_view resource,
+                        std::string_view password) {
+  return ServiceBase(debug_mode) + "/V2/" + PathEscape(account) + "/" + std::string(resource) +
+         "?pw=" + QueryEscape(password);
+}
+
+// ---- Rates ----
+
+std::string RateRequest::urlEncode() const {
+  std::string out;
+  for (size_t i = 0; i < Packages.size(); ++i) {
+    const RatePackage& p = Packages[i];
+    if (i) out += ',';
+    const std::string fields[] = {p.UID,      p.PUZip,     p.DelZip,   p.Residential,
+                                  TwoPlaces(p.COD), p.SaturdayDel, TwoPlaces(p.Declared), TwoPlaces(p.Weight),
+                                  p.DIM,      p.Service,   p.Letter,   p.CargoType};
+    for (size_t f = 0; f < std::size(fields); ++f) {
+      if (f) out += ';';
+      out += QueryEscape(fields[f]);
+    }
+  }
+  return out;
+}
+
+RatePackage BuildRatePackage(const shipping::Params& p, std::string uid) {
+  shipping::Package first;
+  if (!p.Packages.empty()) first = p.Packages.front();
+  RatePackage r;
+  r.UID = std::move(uid);
+  r.PUZip = p.ShipCode;
+  r.DelZip = p.ToCode;
+  r.Residential = p.Residential ? "true" : "false";
+  r.COD = 0;
+  r.SaturdayDel = p.SaturdayDelivery ? "true" : "false";
+  r.Declared = p.MonetaryValue;
+  r.Weight = first.Weight;
+  r.DIM = std::to_string(first.Length) + "X" + std::to_string(first.Width) + "X" + std::to_string(first.Height);
+  r.Service = p.Service;
+  r.Letter = "0";
+  r.CargoType = "0";
+  return r;
+}
+
+std::string BuildRateURL(const shipping::Params& p, const RateRequest& request) {
+  return ResourceURL(p.DebugMode, p.AccountNumber, "rates", p.Password) + "&packages=" + request.urlEncode();
+}
+
+std::string FormatDeliveryTime(std::string_view d) {
+  if (d.size() != 8) return "";
+  for (char c : d)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return "";
+  int year = std::stoi(std::string(d.substr(0, 4)));
+  int month = std::stoi(std::string(d.substr(4, 2)));
+  int day = std::stoi(std::string(d.substr(6, 2)));
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return "";
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month == 2 && day == 29 && !leap) return "";
+  return std::string(d.substr(0, 4)) + "-" + std::string(d.substr(4, 2)) + "-" + std::string(d.substr(6, 2)) +
+         "T00:00:00-00:00";
+}
+
+std::string ServiceName(std::string_view code) {
+  if (code == "S") return "Sunrise";
+  if (code == "G") return "Sunrise Gold";
+  if (code == "H") return "Palletized Freight";
+  if (code == "C") return "Ground";
+  if (code == "DC") return "Same Day";
+  return "Unknown service code";
+}
+
+std::optional<shipping::Rates> ParseRateResponse(std::string_view body, std::string* error) {
+  auto doc = ParseXML(body, error);
+  if (!doc) return std::nullopt;
+  shipping::Rates out;
+  out.Rates.MakePresent();
+  // The carrier's reasons for giving no rate become entries, so that an
+  // empty list never stands without one.
+  auto add_error = [&out](const xml::Node& n) {
+    std::string e = n.Text("Error");
+    if (!e.empty()) out.Errors.push_back(CarrierError(e));
+  };
+  for (const xml::Node& shipments : doc->Root().Children("Shipments")) {
+    add_error(shipments);
+    for (const xml::Node& shipment : shipments.Children("Shipment")) {
+      if (!CheckDIM(shipment, error)) return std::nullopt;
+      add_error(shipment);
+      for (const xml::Node& rates : shipment.Children("Rates")) {
+        for (const xml::Node& rate : rates.Children("Rate")) {
+          if (!CheckNumbers(rate, {"BilledWeight", "TotalCharge", "ServiceCharge", "FuelCharge"}, {"TransitDays"}, {},
+                            error))
+            return std::nullopt;
+          shipping::Rate r;
+          std::string code = rate.Text("Service");
+          r.Desc = ServiceName(code);
+          r.Rate = *xml::ReadDecimal(rate.Child("TotalCharge"));
+          r.Currency = "USD";
+          r.ServiceCode = code;
+          r.EstDeliveryTime = FormatDeliveryTime(rate.Text("ExpectedDeliveryDate"));
+          r.DeliveryDays = *xml::ReadInteger(rate.Child("TransitDays"));
+          r.BillingWeight = *xml::ReadDecimal(rate.Child("BilledWeight"));
+          out.Rates.push_back(std::move(r));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// ---- Pickups ----
+
+xml::Element BuildPickupRequest(const shipping::Params& p, std::string_view today) {
+  xml::Element r("OnTracPickupRequest");
+  r.Leaf("Date", today);
+  r.Leaf("ReadyAt", p.ReadyTime);
+  r.Leaf("CloseAt", p.CloseTime);
+  r.Leaf("Name", p.PickupCompanyName);
+  r.Leaf("Address", p.PickupAddr1);
+  r.Leaf("City", p.PickupCity);
+  r.Leaf("State", p.PickupState);
+  r.Leaf("Zip", p.PickupCode);
+  r.Leaf("DelZip", p.ToCode);
+  r.Leaf("Instructions", "");
+  r.Leaf("Phone", p.PickupPhone);
+  r.Leaf("Contact", p.PickupContactName);
+  return r;
+}
+
+std::optional<shipping::PickupCreateResponse> ParsePickupResponse(std::string_view body, std::string* error) {
+  auto doc = ParseXML(body, error);
+  if (!doc) return std::nullopt;
+  xml::Node root = doc->Root();
+  if (root.LocalName() != "OnTracPickupResponse") {
+    if (error) *error = "expected element <OnTracPickupResponse> but have <" + root.Name() + ">";
+    return std::nullopt;
+  }
+  shipping::PickupCreateResponse out;
+  std::string err = root.Text("Error");
+  if (!err.empty()) out.Errors.push_back(CarrierError(err));
+  out.PickupId = root.Text("Tracking");
+  return out;
+}
+
+// ---- Shipments ----
+
+shipping::Params ShipmentDefaults(shipping::Params p, std::string_view today) {
+  if (p.ImageType.empty()) p.ImageType = "1";
+  if (p.Service.empty()) p.Service = "S";
+  p = TrackDefaults(std::move(p));
+  if (p.ShipDate.empty()) p.ShipDate = std::string(today);
+  return p;
+}
+
+shipping::Params TrackDefaults(shipping::Params p) {
+  if (p.AccountNumber.empty()) p.AccountNumber = shipping::env::Get(std::string(kTestAccountSetting));
+  if (p.Password.empty()) p.Password = shipping::env::Get(std::string(kTestPasswordSetting));
+  return p;
+}
+
+xml::Element BuildShipmentRequest(const shipping::Params& p) {
+  xml::Element root("OnTracShipmentRequest");
+  xml::Element& shipments = root.Child("Shipments");
+  for (const shipping::Package& pkg : p.Packages) {
+    xml::Element& s = shipments.Child("Shipment");
+    s.Leaf("UID", "");
+    xml::Element& shipper = s.Child("shipper");
+    shipper.Leaf("Name", p.Shipper);
+    shipper.Leaf("Addr1", p.ShipAddr1);
+    shipper.Leaf("City", p.ShipCity);
+    shipper.Leaf("State", p.ShipState);
+    shipper.Leaf("Zip", p.ShipCode);
+    shipper.Leaf("Contact", p.ShipContact);
+    shipper.Leaf("Phone", p.ShipPhone);
+    xml::Element& consignee = s.Child("consignee");
+    consignee.Leaf("Name", p.ToCompany);
+    consignee.Leaf("Addr1", p.ToAddr1);
+    consignee.Leaf("Addr2", p.ToAddr2);
+    consignee.Leaf("Addr3", p.ToAddr3);
+    consignee.Leaf("City", p.ToCity);
+    consignee.Leaf("State", p.ToState);
+    consignee.Leaf("Zip", p.ToCode);
+    consignee.Leaf("Contact", p.ToName);
+    consignee.Leaf("Phone", p.ToPhone);
+    s.Leaf("Service", p.Service);
+    s.Leaf("SignatureRequired", false);
+    s.Leaf("Residential", p.Residential);
+    s.Leaf("SaturdayDel", p.SaturdayDelivery);
+    s.Leaf("Declared", p.MonetaryValue);
+    s.Leaf("COD", 0.0);
+    s.Leaf("CODType", "NONE");
+    s.Leaf("Weight", pkg.Weight);
+    s.Leaf("BillTo", int64_t{0});
+    s.Leaf("Instructions", "");
+    s.Leaf("Reference", "");
+    s.Leaf("Reference2", "");
+    s.Leaf("Reference3", "");
+    s.Leaf("Tracking", "");
+    xml::Element& dim = s.Child("DIM");
+    dim.Leaf("Length", pkg.Length);
+    dim.Leaf("Width", pkg.Width);
+    dim.Leaf("Height", pkg.Height);
+    s.Leaf("LabelType", p.ImageType);
+    s.Leaf("ShipEmail", "");
+    s.Leaf("DelEmail", "");
+    s.Leaf("ShipDate", p.ShipDate);
+    s.Leaf("CargoType", "0");
+    // Delivered, the delivery address, POD and Exp_Del_Date are answer
+    // fields: empty in a request, so never written.
+  }
+  return root;
+}
+
+std::string LabelToBase64(std::string_view label) {
+  if (helpers::IsBase64(label)) return std::string(label);
+  if (auto decoded = QueryUnescape(label)) return helpers::EncodeBase64(*decoded);
+  return helpers::EncodeBase64(label);
+}
+
+std::string LabelFormat(std::string_view image_type) {
+  if (image_type == "1") return "application/pdf";
+  if (image_type == "6") return "application/epl";
+  if (image_type == "7") return "application/zpl";
+  return "";
+}
+
+std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, std::string_view image_type,
+                                                        std::string* error) {
+  auto doc = ParseXML(body, error);
+  if (!doc) return std::nullopt;
+  xml::Node root = doc->Root();
+  std::vector<xml::Node> shipments;
+  for (const xml::Node& list : root.Children("Shipments"))
+    for (const xml::Node& s : list.Children("Shipment")) {
+      if (!CheckNumbers(s, {"BilledWeight", "FuelChrg", "ServiceChrg", "TariffChrg", "TotalChrg"}, {"TransitDays"}, {},
+                        error))
+        return std::nullopt;
+      shipments.push_back(s);
+    }
+  shipping::Shipment out;
+  std::string top = root.Text("Error");
+  if (!top.empty()) out.Errors.push_back(CarrierError(top));
+  for (const xml::Node& s : shipments) {
+    std::string err = s.Text("Error");
+    if (!err.empty()) out.Errors.push_back(CarrierError(err));
+    std::string tracking = s.Text("Tracking");
+    out.TrackingNumber = tracking;
+    out.ShipmentId = tracking;
+    out.Charges += *xml::ReadDecimal(s.Child("TotalChrg"));
+    shipping::ShipmentPackage pkg;
+    pkg.TrackingNumber = tracking;
+    pkg.Label = LabelToBase64(s.Text("Label"));
+    pkg.LabelFormat = LabelFormat(image_type);
+    out.Packages.push_back(std::move(pkg));
+  }
+  return out;
+}
+
+// ---- Tracking ----
+
+std::string BuildTrackURL(const shipping::Params& p) {
+  return ResourceURL(p.DebugMode, p.AccountNumber, "shipments", p.Password) +
+         "&requestType=track&sigFormat=PNG&tn=" + QueryEscape(p.TrackingNumber);
+}
+
+std::string TitleCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool start = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      bool word = std::isalnum(c) || c == '_';
+      out += static_cast<char>(start && word ? std::toupper(c) : std::tolower(c));
+      start = !word;
+      continue;
+    }
+    // Latin-1 letters (U+00C0 to U+00FE, two bytes C3 xx) change case; other
+    // characters beyond ASCII are kept as they are. Only white space outside
+    // ASCII would separate words, and none of these is white space.
+    if (c == 0xC3 && i + 1 < text.size()) {
+      unsigned char n = static_cast<unsigned char>(text[i + 1]);
+      bool upper = n >= 0x80 && n <= 0x9E && n != 0x97;
+      bool lower = n >= 0xA0 && n <= 0xBE && n != 0xB7;
+      if (start && lower) n = static_cast<unsigned char>(n - 0x20);
+      else if (!start && upper) n = static_cast<unsigned char>(n + 0x20);
+      out += static_cast<char>(c);
+      out += static_cast<char>(n);
+      ++i;
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) {
+      out += text.substr(i, 2);  // no-break space separates words
+      ++i;
+      start = true;
+      continue;
+    } else {
+      out += static_cast<char>(c);
+    }
+    start = false;
+  }
+  return out;
+}
+
+std::optional<shipping::TrackResponse> ParseTrackResponse(std::string_view body, std::string* error) {
+  auto doc = ParseXML(body, error);
+  if (!doc) return std::nullopt;
+  xml::Node root = doc->Root();
+  std::vector<xml::Node> shipments;
+  for (const xml::Node& list : root.Children("Shipments"))
+    for (const xml::Node& s : list.Children("Shipment")) {
+      if (!CheckNumbers(s, {"Declared", "COD", "Weight"}, {"BillTo"},
+                        {"SignatureRequired", "Residential", "SaturdayDel", "Delivered"}, error) ||
+          !CheckDIM(s, error))
+        return std::nullopt;
+      shipments.push_back(s);
+    }
+  shipping::TrackResponse out;
+  std::string err = root.Text("Error");
+  if (!err.empty()) out.Errors.push_back(CarrierError(err));
+  for (const xml::Node& s : shipments) {
+    xml::Node events = s.Child("Events");
+    if (!events) continue;
+    shipping::TrackingPackage pkg;
+    pkg.TrackingNumber = s.Text("Tracking");
+    std::string delivered_time;
+    for (const xml::Node& e : events.Children("Event")) {
+      shipping::Activity a;
+      std::string description = e.Text("Description");
+      a.Description = TitleCase(description);
+      a.Location.City = TitleCase(e.Text("City"));
+      a.Location.State = e.Text("State");
+      a.Location.PostalCode = e.Text("Zip");
+      a.Location.Country = "US";
+      a.Location.Code = Trim(e.Text("Facility"));
+      a.Time = e.Text("EventTime");
+      a.StatusCode = e.Text("Status");
+      if (description == "DELIVERED") delivered_time = a.Time;
+      pkg.Activity.push_back(std::move(a));
+    }
+    out.Packages.push_back(std::move(pkg));
+    out.PickupDate = s.Text("ShipDate");
+    out.Destination = {};
+    out.Destination.Addr1 = s.Text("Addr1");
+    out.Destination.City = s.Text("City");
+    out.Destination.State = s.Text("State");
+    out.Destination.PostalCode = s.Text("Zip");
+    out.Destination.Country = "US";
+    out.Service.Code = Trim(s.Text("Service"));
+    out.Weight.Amount = *xml::ReadDecimal(s.Child("Weight"));
+    out.Weight.Unit = "LBS";
+    out.EstimatedDelivery = s.Text("Exp_Del_Date");
+    for (const char* ref : {"Reference", "Reference2", "Reference3"}) {
+      std::string v = s.Text(ref);
+      if (!v.empty()) out.ReferenceNumbers.push_back({"", v});
+    }
+    if (*xml::ReadBool(s.Child("Delivered"))) {
+      out.DeliveryDetail.Code = "Delivered";
+      out.DeliveryDetail.LocationDesc = s.Text("POD");
+      out.DeliveryDetail.Date = delivered_time;
+      out.DeliveredTime = delivered_time;
+    }
+  }
+  return out;
+}
+
+// ---- Exchange ----
+
+CallResult Call(std::string_view method, const std::string& url, const std::string& body) {
+  transport::HttpRequest http;
+  http.Method = std::string(method);
+  http.URL = url;
+  if (method == "POST") {
+    http.Headers = {{"Content-Type", "text/xml; charset=utf-8"}};
+    http.Body = body;
+  }
+  transport::HttpResponse answer = transport::Exchange(http);
+  CallResult out;
+  if (!answer.ok()) {
+    out.Error = answer.Error;
+    return out;
+  }
+  out.Body = answer.Body;
+  out.Transaction = transport::MakeTransaction(transport::MaskQueryValue(url, "pw"), http.Body, answer);
+  out.Transaction.StatusCode = 0;
+  return out;
+}
+
+}  // namespace zv::ontrac

@@ -1,0 +1,108 @@
+#pragma once
+// The OnTrac REST web service: the service base, the query and path
+// escaping, the request builders and answer readers of the four actions, and
+// the one exchange each of them makes.
+//
+// The carrier authenticates by account number (in the path) and password
+// (query value "pw"); recorded URLs carry the password masked.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shipping/records.h"
+#include "shipping/request.h"
+#include "xml/xml.h"
+
+namespace zv::ontrac {
+
+// Settings of the carrier's test credentials, used by shipments and tracking
+// when the request carries none. No built-in values.
+inline constexpr std::string_view kTestAccountSetting = "ZV_ONTRAC_TEST_ACCOUNT";
+inline constexpr std::string_view kTestPasswordSetting = "ZV_ONTRAC_TEST_PASSWORD";
+
+// The service base by debug_mode, on the host of setting ZV_ONTRAC_HOST /
+// ZV_ONTRAC_TEST_HOST.
+std::string ServiceBase(bool debug_mode);
+// base + "/V2/" + escaped account + "/" + resource + "?pw=" + escaped password.
+std::string ResourceURL(bool debug_mode, std::string_view account, std::string_view resource,
+                        std::string_view password);
+
+// Query-value escaping: letters, digits and "-_.~" stay, a blank becomes
+// "+", every other byte %XX.
+std::string QueryEscape(std::string_view v);
+// Path-segment escaping: letters, digits and "-_.~" stay, every other byte %XX.
+std::string PathEscape(std::string_view v);
+// Query-value decoding ("+" is a blank); nullopt on a broken percent escape.
+std::optional<std::string> QueryUnescape(std::string_view v);
+
+// ---- Rates ----
+
+struct RatePackage {
+  std::string UID, PUZip, DelZip, Residential;
+  double COD = 0;
+  std::string SaturdayDel;
+  double Declared = 0, Weight = 0;
+  std::string DIM, Service, Letter, CargoType;
+};
+
+struct RateRequest {
+  std::vector<RatePackage> Packages;
+  // The "packages" query value: fields joined by ";", packages by ",",
+  // each field query-escaped, the three decimals with two places.
+  std::string urlEncode() const;
+};
+
+// The one package rated (buildRequest): the first of "packages"; `uid` is
+// the package id ("Zolverastone-" + 35 random letters in operation).
+RatePackage BuildRatePackage(const shipping::Params& p, std::string uid);
+// The whole rate URL (buildUrl).
+std::string BuildRateURL(const shipping::Params& p, const RateRequest& request);
+
+// "20170410" -> "2017-04-10T00:00:00-00:00"; "" for anything else.
+std::string FormatDeliveryTime(std::string_view yyyymmdd);
+// "S" Sunrise, "G" Sunrise Gold, "H" Palletized Freight, "C" Ground,
+// "DC" Same Day, else "Unknown service code".
+std::string ServiceName(std::string_view code);
+
+// Reads a rate answer; nullopt with *error set when it does not decode.
+std::optional<shipping::Rates> ParseRateResponse(std::string_view body, std::string* error);
+
+// ---- Pickups ----
+
+// The OnTracPickupRequest element; `today` is the local date YYYY-MM-DD.
+xml::Element BuildPickupRequest(const shipping::Params& p, std::string_view today);
+std::optional<shipping::PickupCreateResponse> ParsePickupResponse(std::string_view body, std::string* error);
+
+// ---- Shipments and tracking ----
+
+// The working copy of the parameters with the shipment defaults filled.
+shipping::Params ShipmentDefaults(shipping::Params p, std::string_view today);
+// The same for tracking (test credentials only).
+shipping::Params TrackDefaults(shipping::Params p);
+// The OnTracShipmentRequest element, one Shipment per package.
+xml::Element BuildShipmentRequest(const shipping::Params& p);
+// The label as standard Base64 (see the shipment answer rules).
+std::string LabelToBase64(std::string_view label);
+// "1" application/pdf, "6" application/epl, "7" application/zpl, else "".
+std::string LabelFormat(std::string_view image_type);
+std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, std::string_view image_type,
+                                                        std::string* error);
+// The tracking URL for a tracking number.
+std::string BuildTrackURL(const shipping::Params& p);
+// Lower-cases and upper-cases the first letter of every word.
+std::string TitleCase(std::string_view text);
+std::optional<shipping::TrackResponse> ParseTrackResponse(std::string_view body, std::string* error);
+
+// ---- Exchange ----
+
+struct CallResult {
+  std::string Error;  // transport failure; no transaction then
+  std::string Body;
+  shipping::Transaction Transaction;  // URL with "pw" masked, status 0
+  bool ok() const { return Error.empty(); }
+};
+// One GET (empty body) or POST of an XML body.
+CallResult Call(std::string_view method, const std::string& url, const std::string& body);
+
+}  // namespace zv::ontrac

@@ -1,0 +1,185 @@
+// The Dicom request builders and answer readers as pure functions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dicom/dicom.h"
+
+namespace zv::dicom {
+namespace {
+
+shipping::Package Pkg(double weight, int64_t l = 0, int64_t w = 0, int64_t h = 0) {
+  shipping::Package p;
+  p.Weight = weight;
+  p.Length = l;
+  p.Width = w;
+  p.Height = h;
+  return p;
+}
+
+TEST(DicomRateRequest, GoldenWithThreePackages) {
+  shipping::Params p;
+  p.AccountNumber = "ACC-7";
+  p.WeightUnit = "LBS";
+  p.LengthUnit = "IN";
+  p.ShipCode = "K0B1R0";
+  p.ToCode = "H2M 2C6";
+  p.Packages = {Pkg(2.5, 10, 8, 6), Pkg(0), Pkg(12)};
+  auto text = Encode(BuildRateRequest(p));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text,
+            R"({"billingAccount":"ACC-7","deliveryType":"GRD","parcels":[)"
+            R"({"parcelType":"BX","quantity":1,"weight":2.5},{"parcelType":"BX","quantity":1},)"
+            R"({"parcelType":"BX","quantity":1,"weight":12}],"paymentType":1,)"
+            R"("postalCodeDelivery":"H2M 2C6","postalCodePickup":"K0B1R0","surcharges":null,"uom":"IN","uow":"L"})");
+}
+
+TEST(DicomRateRequest, UnitsAndPackagingTypes) {
+  struct Case {
+    std::string weight_unit, packaging, want_uow, want_type;
+  } cases[] = {
+      {"LBS", "", "L", "BX"},
+      {"lbs", "", "lbs", "BX"},
+      {"K", "EN", "K", "EN"},
+      {"", "PL", "", "PL"},
+  };
+  for (const auto& c : cases) {
+    shipping::Params p;
+    p.WeightUnit = c.weight_unit;
+    p.PackagingType = c.packaging;
+    p.Packages = {Pkg(1)};
+    RateRequest r = BuildRateRequest(p);
+    EXPECT_EQ(r.Uow, c.want_uow) << c.weight_unit;
+    ASSERT_EQ(r.Parcels.size(), 1u);
+    EXPECT_EQ(r.Parcels[0].ParcelType, c.want_type) << c.packaging;
+  }
+}
+
+TEST(DicomRateRequest, NoPackagesIsAnEmptyListAndTextsAreEscaped) {
+  shipping::Params p;
+  p.AccountNumber = "<a&b>";
+  auto text = Encode(BuildRateRequest(p));
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(R"("parcels":[])"), std::string::npos) << *text;
+  EXPECT_NE(text->find(R"("billingAccount":"\u003ca\u0026b\u003e")"), std::string::npos) << *text;
+}
+
+TEST(DicomShipmentRequest, GoldenFirstPackageOnly) {
+  shipping::Params p;
+  p.AccountNumber = "ACC-7";
+  p.ReferenceValue = "PO-1";
+  p.Shipper = "Acme";
+  p.ShipAddr1 = "123 Main St";
+  p.ShipCity = "Ottawa";
+  p.ShipState = "ON";
+  p.ShipCode = "K0B1R0";
+  p.ShipCountry = "CA";
+  p.ToName = "Jo Bloggs";
+  p.ToAddr1 = "Rue Sherbrooke";
+  p.ToCity = "Montreal";
+  p.ToState = "QC";
+  p.ToCode = "H2M2C6";
+  p.ToCountry = "CA";
+  p.ToEmail = "jo@example.com";
+  p.ToPhone = "5145550000";
+  p.WeightUnit = "K";
+  p.PackagingType = "EN";
+  p.Packages = {Pkg(3.25, 10, 8, 6), Pkg(9, 1, 1, 1)};
+  auto r = BuildShipmentRequest(p);
+  ASSERT_TRUE(r);
+  auto text = Encode(*r);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text,
+            R"({"deliveryType":"GRD","reference":"PO-1","billingAccount":"ACC-7","preferences":null,"note":"",)"
+            R"("paymentType":"1","sender":{"streetNumber":"123","streetType":"","streetName":"Main St",)"
+            R"("city":"Ottawa","provinceCode":"ON","postalCode":"K0B1R0","countryCode":"CA","type":0,)"
+            R"("customerNickName":"Acme","lastModified":"","contacts":null,"customerName":"Acme",)"
+            R"("languageCompany":"EN"},"consignee":{"streetNumber":"","streetType":"","streetName":"Rue Sherbrooke",)"
+            R"("city":"Montreal","provinceCode":"QC","postalCode":"H2M2C6","countryCode":"CA","type":0,)"
+            R"("customerNickName":"Jo Bloggs","lastModified":"","contacts":[{"email":"jo@example.com",)"
+            R"("department":"","firstName":"Jo Bloggs","lastName":"Jo Bloggs","telephone":"5145550000",)"
+            R"("extension":""}],"customerName":"Jo Bloggs","languageCompany":"EN"},"uow":"L","surcharges":null,)"
+            R"("parcels":[{"depth":6,"length":10,"parcelType":"BX","quantity":1,"weight":3.25,"width":8}]})");
+}
+
+TEST(DicomShipmentRequest, WithoutPackagesNothingIsBuilt) {
+  shipping::Params p;
+  EXPECT_FALSE(BuildShipmentRequest(p));
+}
+
+TEST(DicomStreet, Split) {
+  struct Case {
+    std::string line, number, name;
+  } cases[] = {
+      {"123 main st", "123", "main st"}, {"  221B   Baker Street ", "221B", "Baker Street"},
+      {"Rue Sherbrooke", "", "Rue Sherbrooke"}, {"42", "42", ""}, {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    auto [n, s] = SplitStreet(c.line);
+    EXPECT_EQ(n, c.number) << c.line;
+    EXPECT_EQ(s, c.name) << c.line;
+  }
+}
+
+TEST(DicomRateAnswer, Cases) {
+  struct Case {
+    std::string body;
+    size_t rates;
+    bool invalid;
+  } cases[] = {
+      {R"({"delay":1,"rates":[{"accountType":"X","total":12.5,"surcharges":[{"amount":1,"name":"Fuel","type":"F"}]},)"
+       R"({"Total":20}],"terminalLimit":0})",
+       2, false},
+      {R"({"rates":[]})", 0, false},
+      {R"({"rates":null,"other":[1,2]})", 0, false},
+      {"<html><body>502 Bad Gateway</body></html>", 0, true},
+      {"", 0, true},
+      {R"({"rates":[{"total":"12.5"}]})", 0, true},
+      {R"({"rates":[{"total":12.5})", 0, true},
+      {R"([1,2])", 0, true},
+  };
+  for (const auto& c : cases) {
+    shipping::Rates r = ParseRateResponse(c.body);
+    EXPECT_EQ(r.Rates.size(), c.rates) << c.body;
+    if (c.invalid) {
+      ASSERT_EQ(r.Errors.size(), 1u) << c.body;
+      EXPECT_EQ(r.Errors[0].Description, "Carrier did not respond with valid JSON.");
+      EXPECT_EQ(r.Errors[0].Type, "Error");
+      EXPECT_EQ(r.Errors[0].Code, "");
+    } else {
+      EXPECT_TRUE(r.Errors.empty()) << c.body;
+    }
+  }
+  shipping::Rates two = ParseRateResponse(cases[0].body);
+  EXPECT_DOUBLE_EQ(two.Rates[0].Rate, 12.5);
+  EXPECT_DOUBLE_EQ(two.Rates[1].Rate, 20);
+  EXPECT_EQ(two.Rates[0].Currency, "");
+  EXPECT_EQ(two.Rates[0].ServiceCode, "");
+}
+
+TEST(DicomShipmentAnswer, Cases) {
+  shipping::Shipment ok = ParseShipmentResponse(R"({"id":"S-9","trackingNumber":"T-1","label":"JVBERi0xLjQK"})");
+  EXPECT_TRUE(ok.Errors.empty());
+  EXPECT_EQ(ok.ShipmentId, "S-9");
+  EXPECT_EQ(ok.TrackingNumber, "T-1");
+  ASSERT_EQ(ok.Packages.size(), 1u);
+  EXPECT_EQ(ok.Packages[0].Label, "JVBERi0xLjQK");
+  EXPECT_EQ(ok.Packages[0].LabelFormat, "application/pdf");
+
+  shipping::Shipment id_only = ParseShipmentResponse(R"({"ID":"S-10"})");
+  EXPECT_EQ(id_only.TrackingNumber, "S-10");
+  EXPECT_EQ(id_only.Packages.size(), 1u);
+
+  for (std::string bad : {R"({"message":"Unauthorized"})", "<html></html>", ""}) {
+    shipping::Shipment s = ParseShipmentResponse(bad);
+    EXPECT_EQ(s.Errors.size(), 1u) << bad;
+    EXPECT_TRUE(s.Packages.empty()) << bad;
+  }
+  shipping::Shipment bad_label = ParseShipmentResponse(R"({"id":"S-9","label":"%%%"})");
+  EXPECT_EQ(bad_label.Errors.size(), 1u);
+  ASSERT_EQ(bad_label.Packages.size(), 1u);
+  EXPECT_EQ(bad_label.Packages[0].Label, "");
+}
+
+}  // namespace
+}  // namespace zv::dicom

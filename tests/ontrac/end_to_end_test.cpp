@@ -1,0 +1,219 @@
+// The "ontrac" actions from request JSON to response JSON through the
+// loopback mock carrier, the bad answers, and the credential canary.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+#include "api/dispatch.h"
+#include "api/history.h"
+#include "helpers/helpers.h"
+#include "helpers/log.h"
+#include "tests/mock/mock_carrier.h"
+#include "transport/mask.h"
+
+namespace zv::ontrac {
+namespace {
+
+class OnTracEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"ZV_ONTRAC_USERNAME", "ZV_ONTRAC_PASSWORD", "ZV_ONTRAC_ACCOUNT_NUMBER", "HTTPS_PROXY",
+                          "https_proxy", "ALL_PROXY", "all_proxy"})
+      env_.Unset(v);
+    env_.Set("ZV_ONTRAC_TEST_ACCOUNT", "37");
+    env_.Set("ZV_ONTRAC_TEST_PASSWORD", "testpass");
+  }
+
+  rapidjson::Document Run(const std::string& action, const std::string& params) {
+    last_ = api::DoRequest(R"({"carrier":"ontrac","action":")" + action + R"(","params":)" + params + "}");
+    rapidjson::Document d;
+    d.Parse(last_.c_str());
+    EXPECT_FALSE(d.HasParseError()) << last_;
+    return d;
+  }
+  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
+  static const rapidjson::Value& Txns(const rapidjson::Document& d) {
+    return d["meta"]["debug_information"]["transactions"];
+  }
+  static std::string QueryValue(const std::string& path, const std::string& name) {
+    auto q = path.find('?');
+    std::string key = name + "=";
+    for (size_t at = q; at != std::string::npos && at < path.size(); at = path.find('&', at + 1)) {
+      if (path.compare(at + 1, key.size(), key) == 0) {
+        size_t b = at + 1 + key.size(), e = path.find('&', b);
+        std::string raw = path.substr(b, e == std::string::npos ? std::string::npos : e - b);
+        std::string out;
+        for (size_t i = 0; i < raw.size(); ++i) {
+          if (raw[i] == '+') out += ' ';
+          else if (raw[i] == '%' && i + 2 < raw.size()) {
+            out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+          } else out += raw[i];
+        }
+        return out;
+      }
+    }
+    return "<absent>";
+  }
+
+  mock::ScopedEnv env_;
+  mock::MockCarrier mock_;
+  mock::ScopedCarrier scope_ = mock::PointCarrier(mock_, "ontrac");
+  std::string last_;
+};
+
+constexpr const char* kRateAnswer =
+    "<OnTracRateResponse><Shipments><Shipment><Rates><Rate><BilledWeight>21</BilledWeight>"
+    "<TotalCharge>14.75</TotalCharge><Service>C</Service><ExpectedDeliveryDate>20170410</ExpectedDeliveryDate>"
+    "<TransitDays>2</TransitDays></Rate></Rates></Shipment></Shipments></OnTracRateResponse>";
+
+TEST_F(OnTracEndToEnd, RatesWithSpecialPassword) {
+  mock_.Enqueue(200, kRateAnswer, {{"Content-Type", "text/xml"}});
+  auto d = Run("getallrates",
+               R"({"account_number":"41","password":"p&w% d=S3cr3t","ship_code":"90001","to_code":"94105","debug":true,)"
+               R"("packages":[{"weight":20.2,"length":5,"width":7,"height":7}]})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  const auto& r = d["data"]["rates"][0];
+  EXPECT_STREQ(r["desc"].GetString(), "Ground");
+  EXPECT_DOUBLE_EQ(r["rate"].GetDouble(), 14.75);
+  EXPECT_EQ(r["delivery_days"].GetInt(), 2);
+  EXPECT_STREQ(r["est_delivery_time"].GetString(), "2017-04-10T00:00:00-00:00");
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Method, "GET");
+  EXPECT_EQ(seen[0].Path.rfind("/OnTracWebServices/OnTracServices.svc/V2/41/rates?pw=", 0), 0u) << seen[0].Path;
+  EXPECT_EQ(QueryValue(seen[0].Path, "pw"), "p&w% d=S3cr3t");
+  std::string packages = QueryValue(seen[0].Path, "packages");
+  EXPECT_EQ(packages.size(), 48 + std::string(";90001;94105;false;0.00;false;0.00;20.20;5X7X7;;0;0").size()) << packages;
+  EXPECT_EQ(packages.rfind("Zolverastone-", 0), 0u);
+  // The recorded URL is the one requested, password masked.
+  std::string url = Txns(d)[0]["url"].GetString();
+  EXPECT_EQ(url, transport::MaskQueryValue(mock_.URL(seen[0].Path), "pw"));
+  EXPECT_NE(url.find("pw=****&packages=Zolverastone-"), std::string::npos) << url;
+  EXPECT_STREQ(Txns(d)[0]["request"].GetString(), "");
+}
+
+TEST_F(OnTracEndToEnd, RatesWithoutPackagesSendNothing) {
+  auto d = Run("getallrates", R"({"account_number":"41"})");
+  EXPECT_EQ(Code(d), 500);
+  EXPECT_TRUE(mock_.Requests().empty());
+}
+
+TEST_F(OnTracEndToEnd, BadAnswersAreErrorsWithTheTransaction) {
+  mock::Answer html;
+  html.Status = 500;
+  html.Mode = mock::Fault::kHtmlError;
+  html.Body = "<html><body><p>Oops<br></body></html>";
+  mock::Answer empty;
+  empty.Status = 503;
+  empty.Mode = mock::Fault::kEmptyBody;
+  mock::Answer cut;
+  cut.Body = kRateAnswer;
+  cut.Mode = mock::Fault::kCloseMidBody;
+  struct Case {
+    mock::Answer answer;
+    size_t transactions;
+  } cases[] = {{html, 1}, {empty, 1}, {cut, 0}};
+  for (const auto& c : cases) {
+    mock_.Enqueue(c.answer);
+    auto d = Run("getallrates", R"({"debug":true,"packages":[{"weight":1}]})");
+    EXPECT_EQ(Code(d), 500) << last_;
+    EXPECT_TRUE(d["data"].IsNull());
+    const auto& t = Txns(d);
+    EXPECT_EQ(t.IsArray() ? t.Size() : 0u, c.transactions) << last_;
+  }
+}
+
+TEST_F(OnTracEndToEnd, PickupPostsTodayAndReadsTheAnswer) {
+  mock_.Enqueue(200, "<OnTracPickupResponse><Tracking>P77</Tracking><Error/></OnTracPickupResponse>");
+  auto d = Run("createpickup", R"({"account_number":"41","password":"S3cr3t","pickup_date":"2001-01-01","test":true,)"
+                               R"("ready_time":"9:00","close_time":"17:00"})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  EXPECT_STREQ(d["data"]["pickup_id"].GetString(), "P77");
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Method, "POST");
+  EXPECT_EQ(seen[0].Path, "/OnTracTestWebServices/OnTracServices.svc/V2/41/pickups?pw=S3cr3t");
+  EXPECT_EQ(seen[0].Header("Content-Type"), "text/xml; charset=utf-8");
+  EXPECT_EQ(seen[0].Body.rfind("<OnTracPickupRequest><Date>" + helpers::ZonedTime::Now().Date() + "</Date>", 0), 0u)
+      << seen[0].Body;
+
+  mock_.Enqueue(200, "<WrongRoot><Tracking>P77</Tracking></WrongRoot>");
+  d = Run("createpickup", R"({"account_number":"41"})");
+  EXPECT_EQ(Code(d), 500);
+}
+
+TEST_F(OnTracEndToEnd, ShipmentFallsBackToTestCredentials) {
+  mock_.Enqueue(200,
+                "<OnTracShipmentResponse><Shipments><Shipment><Tracking>D100</Tracking><Label>JVBERi0xLjQK</Label>"
+                "<TotalChrg>9.5</TotalChrg></Shipment></Shipments></OnTracShipmentResponse>");
+  auto d = Run("submitshipment", R"({"debug":true,"packages":[{"weight":3,"length":10,"width":8,"height":6}]})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  EXPECT_STREQ(d["data"]["tracking_number"].GetString(), "D100");
+  EXPECT_DOUBLE_EQ(d["data"]["charges"].GetDouble(), 9.5);
+  EXPECT_STREQ(d["data"]["packages"][0]["label_format"].GetString(), "application/pdf");
+  EXPECT_STREQ(d["data"]["packages"][0]["label"].GetString(), "JVBERi0xLjQK");
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Path, "/OnTracWebServices/OnTracServices.svc/V2/37/shipments?pw=testpass");
+  EXPECT_NE(seen[0].Body.find("<Service>S</Service>"), std::string::npos);
+  EXPECT_NE(seen[0].Body.find("<LabelType>1</LabelType>"), std::string::npos);
+  EXPECT_NE(seen[0].Body.find("<ShipDate>" + helpers::ZonedTime::Now().Date() + "</ShipDate>"), std::string::npos);
+  EXPECT_NE(seen[0].Body.find("<DIM><Length>10</Length><Width>8</Width><Height>6</Height></DIM>"), std::string::npos);
+  EXPECT_EQ(std::string(Txns(d)[0]["request"].GetString()), seen[0].Body);
+  EXPECT_NE(std::string(Txns(d)[0]["url"].GetString()).find("pw=****"), std::string::npos);
+}
+
+TEST_F(OnTracEndToEnd, TrackMapsTheAnswer) {
+  mock_.Enqueue(200,
+                "<OnTracTrackingResult><Shipments><Shipment><Tracking>D100</Tracking><Delivered>true</Delivered>"
+                "<POD>DOCK</POD><Events><Event><Status>DL</Status><City>LOS ANGELES</City><EventTime>T1</EventTime>"
+                "<Description>DELIVERED</Description></Event></Events></Shipment></Shipments>"
+                "<Error/></OnTracTrackingResult>");
+  auto d = Run("track", R"({"account_number":"41","password":"S3cr3t","tracking_number":"D 100"})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  EXPECT_STREQ(d["data"]["delivered_time"].GetString(), "T1");
+  EXPECT_STREQ(d["data"]["packages"][0]["activity"][0]["location"]["city"].GetString(), "Los Angeles");
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Method, "GET");
+  EXPECT_EQ(seen[0].Path,
+            "/OnTracWebServices/OnTracServices.svc/V2/41/shipments?pw=S3cr3t&requestType=track&sigFormat=PNG&tn=D+100");
+
+  mock_.Enqueue(200, "<OnTracTrackingResult><Error>Invalid tracking number</Error></OnTracTrackingResult>");
+  d = Run("track", R"({"tracking_number":"X"})");
+  ASSERT_EQ(Code(d), 200);
+  EXPECT_EQ(d["data"]["errors"].Size(), 1u);
+  EXPECT_EQ(mock_.Requests().back().Path.find("/V2/37/shipments?pw=testpass&"), 
+            std::string("/OnTracWebServices/OnTracServices.svc").size());
+}
+
+TEST_F(OnTracEndToEnd, CredentialsNeverRecorded) {
+  log::CaptureForTest(true);
+  mock_.Enqueue(200, kRateAnswer);
+  auto d = Run("getallrates", R"({"password":"S3cr3t-OnTrac","debug":true,"packages":[{"weight":1}]})");
+  mock_.Enqueue(200, "<R><Shipments><Shipment><Tracking>D</Tracking></Shipment></Shipments></R>");
+  std::string second = api::DoRequest(
+      R"({"carrier":"ontrac","action":"submitshipment","params":{"debug":true,"packages":[{"weight":1}]}})");
+  std::string logs = log::CapturedForTest();
+  log::CaptureForTest(false);
+  ASSERT_EQ(Code(d), 200) << last_;
+  for (const std::string& secret : {std::string("S3cr3t-OnTrac"), std::string("testpass")}) {
+    EXPECT_EQ(last_.find(secret), std::string::npos);
+    EXPECT_EQ(second.find(secret), std::string::npos) << second;
+    EXPECT_EQ(logs.find(secret), std::string::npos);
+    for (const auto& h : api::RecentHistory(2)) {
+      EXPECT_EQ(h.Request.find(secret), std::string::npos);
+      EXPECT_EQ(h.Response.find(secret), std::string::npos);
+      for (const auto& t : h.Transactions) {
+        EXPECT_EQ(t.URL.find(secret), std::string::npos) << t.URL;
+        EXPECT_EQ(t.Request.find(secret), std::string::npos);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zv::ontrac

@@ -1,0 +1,310 @@
+// The OnTrac builders and readers as pure functions, on recorded-style answers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "helpers/base64.h"
+#include "ontrac/ontrac.h"
+
+namespace zv::ontrac {
+namespace {
+
+shipping::Package Pkg(double weight, int64_t l, int64_t w, int64_t h) {
+  shipping::Package p;
+  p.Weight = weight;
+  p.Length = l;
+  p.Width = w;
+  p.Height = h;
+  return p;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : s) {
+    if (c == sep) out.emplace_back();
+    else out.back() += c;
+  }
+  return out;
+}
+
+TEST(OnTracRates, PackagesTextHasTwelveFields) {
+  shipping::Params p;
+  p.ShipCode = "90001";
+  p.ToCode = "94105";
+  p.Packages = {Pkg(20.2, 5, 7, 7), Pkg(99, 1, 1, 1)};
+  RateRequest r;
+  r.Packages.push_back(BuildRatePackage(p, "Zolverastone-abc"));
+  auto fields = Split(r.urlEncode(), ';');
+  ASSERT_EQ(fields.size(), 12u);
+  EXPECT_EQ(fields[0], "Zolverastone-abc");
+  EXPECT_EQ(fields[1], "90001");
+  EXPECT_EQ(fields[3], "false");
+  EXPECT_EQ(fields[4], "0.00");
+  EXPECT_EQ(fields[7], "20.20");
+  EXPECT_EQ(fields[8], "5X7X7");
+  EXPECT_EQ(fields[9], "");
+  EXPECT_EQ(fields[10], "0");
+  EXPECT_EQ(fields[11], "0");
+}
+
+TEST(OnTracRates, URLEscapesAccountPasswordAndFields) {
+  shipping::Params p;
+  p.AccountNumber = "37/../x";
+  p.Password = "a&b%c d";
+  p.Service = "S;C";
+  p.Packages = {Pkg(1, 1, 1, 1)};
+  RateRequest r;
+  r.Packages.push_back(BuildRatePackage(p, "U"));
+  std::string url = BuildRateURL(p, r);
+  EXPECT_NE(url.find("/OnTracWebServices/OnTracServices.svc/V2/37%2F..%2Fx/rates?pw=a%26b%25c+d&packages=U;"),
+            std::string::npos)
+      << url;
+  EXPECT_NE(url.find(";S%3BC;0;0"), std::string::npos) << url;
+  p.DebugMode = true;
+  EXPECT_NE(BuildRateURL(p, r).find("/OnTracTestWebServices/OnTracServices.svc/V2/"), std::string::npos);
+}
+
+TEST(OnTracRates, ServiceNamesAndDeliveryTimes) {
+  struct {
+    const char* code;
+    const char* name;
+  } names[] = {{"S", "Sunrise"}, {"G", "Sunrise Gold"}, {"H", "Palletized Freight"}, {"C", "Ground"},
+               {"DC", "Same Day"}, {"dc", "Unknown service code"}, {"SX", "Unknown service code"},
+               {"", "Unknown service code"}};
+  for (auto n : names) EXPECT_EQ(ServiceName(n.code), n.name) << n.code;
+  struct {
+    const char* in;
+    const char* out;
+  } dates[] = {{"20170410", "2017-04-10T00:00:00-00:00"}, {"20240229", "2024-02-29T00:00:00-00:00"},
+               {"", ""}, {"2017041", ""}, {"2017041a", ""}, {"20171310", ""}, {"20230229", ""},
+               {"201704100", ""}, {"20170431", ""}};
+  for (auto d : dates) EXPECT_EQ(FormatDeliveryTime(d.in), d.out) << d.in;
+}
+
+constexpr const char* kRateAnswer =
+    "<OnTracRateResponse><Shipments><Error/><Shipment><UID>U</UID><DIM><Length>5</Length><Width>7</Width>"
+    "<Height>7</Height></DIM><Rates>"
+    "<Rate><BilledWeight>21</BilledWeight><TotalCharge>14.75</TotalCharge><Service>C</Service>"
+    "<ExpectedDeliveryDate>20170410</ExpectedDeliveryDate><TransitDays>2</TransitDays><FuelCharge>1.1</FuelCharge>"
+    "<ServiceChargeDetails><BaseCharge>x</BaseCharge></ServiceChargeDetails></Rate>"
+    "<Rate><TotalCharge>40</TotalCharge><Service>DC</Service><ExpectedDeliveryDate/></Rate>"
+    "</Rates></Shipment></Shipments></OnTracRateResponse>";
+
+TEST(OnTracRates, ReadsRecordedStyleAnswer) {
+  std::string why;
+  auto r = ParseRateResponse(kRateAnswer, &why);
+  ASSERT_TRUE(r) << why;
+  ASSERT_EQ(r->Rates.size(), 2u);
+  EXPECT_EQ(r->Rates[0].Desc, "Ground");
+  EXPECT_DOUBLE_EQ(r->Rates[0].Rate, 14.75);
+  EXPECT_EQ(r->Rates[0].Currency, "USD");
+  EXPECT_EQ(r->Rates[0].ServiceCode, "C");
+  EXPECT_EQ(r->Rates[0].EstDeliveryTime, "2017-04-10T00:00:00-00:00");
+  EXPECT_EQ(r->Rates[0].DeliveryDays, 2);
+  EXPECT_DOUBLE_EQ(r->Rates[0].BillingWeight, 21);
+  EXPECT_EQ(r->Rates[1].Desc, "Same Day");
+  EXPECT_EQ(r->Rates[1].EstDeliveryTime, "");
+  EXPECT_TRUE(r->Errors.empty());
+}
+
+TEST(OnTracRates, UndecodableAnswers) {
+  const char* bad[] = {
+      "<html><body>Service Unavailable</body></html",
+      "",
+      "<R><Shipments><Shipment><Rates><Rate><TotalCharge></TotalCharge></Rate></Rates></Shipment></Shipments></R>",
+      "<R><Shipments><Shipment><Rates><Rate><TotalCharge> 4</TotalCharge></Rate></Rates></Shipment></Shipments></R>",
+      "<R><Shipments><Shipment><Rates><Rate><TransitDays>2.5</TransitDays></Rate></Rates></Shipment></Shipments></R>",
+      "<R><Shipments><Shipment><DIM><Length>a</Length></DIM></Shipment></Shipments></R>",
+      "<R><Shipments><Shipment><Rates><Rate><TotalCharge>4",
+  };
+  for (const char* b : bad) {
+    std::string why;
+    EXPECT_FALSE(ParseRateResponse(b, &why)) << b;
+    EXPECT_FALSE(why.empty()) << b;
+  }
+  std::string why;
+  auto none = ParseRateResponse("<OnTracRateResponse><Shipments><Error>bad zip</Error></Shipments></OnTracRateResponse>", &why);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->Rates.empty());
+  ASSERT_EQ(none->Errors.size(), 1u);
+  EXPECT_EQ(none->Errors[0].Description, "bad zip");
+  EXPECT_EQ(none->Errors[0].Type, "Error");
+}
+
+TEST(OnTracPickups, GoldenRequestAndAnswers) {
+  shipping::Params p;
+  p.PickupDate = "2030-01-01";
+  p.ReadyTime = "09:00";
+  p.CloseTime = "17:00";
+  p.PickupCompanyName = "A&B";
+  p.PickupAddr1 = "1 Main";
+  p.PickupCity = "LA";
+  p.PickupState = "CA";
+  p.PickupCode = "90001";
+  p.ToCode = "94105";
+  p.PickupPhone = "555";
+  EXPECT_EQ(BuildPickupRequest(p, "2026-12-21").Compact(),
+            "<OnTracPickupRequest><Date>2026-12-21</Date><ReadyAt>09:00</ReadyAt><CloseAt>17:00</CloseAt>"
+            "<Name>A&amp;B</Name><Address>1 Main</Address><City>LA</City><State>CA</State><Zip>90001</Zip>"
+            "<DelZip>94105</DelZip><Instructions></Instructions><Phone>555</Phone><Contact></Contact>"
+            "</OnTracPickupRequest>");
+  std::string why;
+  auto ok = ParsePickupResponse("<OnTracPickupResponse><Tracking>P123</Tracking><Error/></OnTracPickupResponse>", &why);
+  ASSERT_TRUE(ok) << why;
+  EXPECT_EQ(ok->PickupId, "P123");
+  EXPECT_TRUE(ok->Errors.empty());
+  auto err = ParsePickupResponse("<OnTracPickupResponse><Error>Too late</Error></OnTracPickupResponse>", &why);
+  ASSERT_TRUE(err);
+  ASSERT_EQ(err->Errors.size(), 1u);
+  EXPECT_EQ(err->Errors[0].Description, "Too late");
+  EXPECT_EQ(err->Errors[0].Type, "Error");
+  EXPECT_FALSE(ParsePickupResponse("<Other><Tracking>1</Tracking></Other>", &why));
+}
+
+TEST(OnTracShipments, DefaultsAndGoldenRequest) {
+  shipping::Params in;
+  in.Shipper = "Acme";
+  in.ShipAddr1 = "1 Main";
+  in.ToCompany = "Bob Co";
+  in.ToName = "Bob";
+  in.Residential = true;
+  in.MonetaryValue = 12.5;
+  in.Packages = {Pkg(2.5, 10, 8, 6)};
+  in.AccountNumber = "37";
+  in.Password = "pw";
+  shipping::Params p = ShipmentDefaults(in, "2026-12-21");
+  EXPECT_EQ(p.ImageType, "1");
+  EXPECT_EQ(p.Service, "S");
+  EXPECT_EQ(p.ShipDate, "2026-12-21");
+  EXPECT_EQ(BuildShipmentRequest(p).Compact(),
+            "<OnTracShipmentRequest><Shipments><Shipment><UID></UID><shipper><Name>Acme</Name><Addr1>1 Main</Addr1>"
+            "<City></City><State></State><Zip></Zip><Contact></Contact><Phone></Phone></shipper><consignee>"
+            "<Name>Bob Co</Name><Addr1></Addr1><Addr2></Addr2><Addr3></Addr3><City></City><State></State><Zip></Zip>"
+            "<Contact>Bob</Contact><Phone></Phone></consignee><Service>S</Service>"
+            "<SignatureRequired>false</SignatureRequired><Residential>true</Residential><SaturdayDel>false</SaturdayDel>"
+            "<Declared>12.5</Declared><COD>0</COD><CODType>NONE</CODType><Weight>2.5</Weight><BillTo>0</BillTo>"
+            "<Instructions></Instructions><Reference></Reference><Reference2></Reference2><Reference3></Reference3>"
+            "<Tracking></Tracking><DIM><Length>10</Length><Width>8</Width><Height>6</Height></DIM>"
+            "<LabelType>1</LabelType><ShipEmail></ShipEmail><DelEmail></DelEmail><ShipDate>2026-12-21</ShipDate>"
+            "<CargoType>0</CargoType></Shipment></Shipments></OnTracShipmentRequest>");
+  in.Packages.clear();
+  EXPECT_EQ(BuildShipmentRequest(in).Compact(), "<OnTracShipmentRequest><Shipments></Shipments></OnTracShipmentRequest>");
+}
+
+TEST(OnTracShipments, Labels) {
+  std::string raw = "^XA^FO50,50^FDHi there^FS^XZ";
+  struct {
+    std::string in, want;
+  } cases[] = {
+      {helpers::EncodeBase64("%PDF-1.4"), helpers::EncodeBase64("%PDF-1.4")},
+      {"", ""},
+      {"%5EXA%5EFO50%2C50%5EFDHi+there%5EFS%5EXZ", helpers::EncodeBase64(raw)},
+      {"^XA%ZZ bad", helpers::EncodeBase64("^XA%ZZ bad")},
+      {"abc%4", helpers::EncodeBase64("abc%4")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LabelToBase64(c.in), c.want) << c.in;
+  EXPECT_EQ(LabelFormat("1"), "application/pdf");
+  EXPECT_EQ(LabelFormat("6"), "application/epl");
+  EXPECT_EQ(LabelFormat("7"), "application/zpl");
+  EXPECT_EQ(LabelFormat("pdf"), "");
+}
+
+TEST(OnTracShipments, ThreeAnswerShipments) {
+  std::string body =
+      "<OnTracShipmentResponse><Shipments>"
+      "<Shipment><Tracking>D1</Tracking><Label>JVBERg==</Label><TotalChrg>10.5</TotalChrg><Error/></Shipment>"
+      "<Shipment><Tracking>D2</Tracking><Label>JVBERg==</Label><TotalChrg>4</TotalChrg><Error>Bad zip</Error></Shipment>"
+      "<Shipment><Tracking>D3</Tracking><Label>JVBERg==</Label><TotalChrg>0.25</TotalChrg><TransitDays>1</TransitDays>"
+      "</Shipment></Shipments><Error>Top</Error></OnTracShipmentResponse>";
+  std::string why;
+  auto s = ParseShipmentResponse(body, "7", &why);
+  ASSERT_TRUE(s) << why;
+  EXPECT_DOUBLE_EQ(s->Charges, 14.75);
+  EXPECT_EQ(s->TrackingNumber, "D3");
+  EXPECT_EQ(s->ShipmentId, "D3");
+  ASSERT_EQ(s->Packages.size(), 3u);
+  EXPECT_EQ(s->Packages[1].TrackingNumber, "D2");
+  EXPECT_EQ(s->Packages[1].LabelFormat, "application/zpl");
+  ASSERT_EQ(s->Errors.size(), 2u);
+  EXPECT_EQ(s->Errors[0].Description, "Top");
+  EXPECT_EQ(s->Errors[1].Description, "Bad zip");
+  EXPECT_FALSE(ParseShipmentResponse("<R><Shipments><Shipment><TotalChrg>x</TotalChrg></Shipment></Shipments></R>",
+                                     "1", &why));
+}
+
+TEST(OnTracTracking, TitleCase) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"DELIVERED", "Delivered"}, {"OUT FOR DELIVERY", "Out For Delivery"}, {"san jose-ca", "San Jose-Ca"},
+               {"o'neil_st 5th", "O'Neil_st 5th"}, {"", ""}, {"SÃO PAULO", "São Paulo"}, {"ÉCOLE ÉTÉ", "École Été"}};
+  for (auto c : cases) EXPECT_EQ(TitleCase(c.in), c.out) << c.in;
+}
+
+constexpr const char* kTrackAnswer =
+    "<OnTracTrackingResult><Note>n</Note><Shipments>"
+    "<Shipment><Tracking>D1</Tracking><ShipDate>2017-04-07</ShipDate><Addr1>1 MAIN</Addr1><City>SF</City>"
+    "<State>CA</State><Zip>94105</Zip><Service> C </Service><Delivered>true</Delivered><POD>FRONT DOOR</POD>"
+    "<Weight>2.5</Weight><Exp_Del_Date>20170410</Exp_Del_Date><Reference>R1</Reference><Reference3>R3</Reference3>"
+    "<Events><Event><Status>XX</Status><City>SAN FRANCISCO</City><EventTime>2017-04-08T10:00:00</EventTime>"
+    "<Description>OUT FOR DELIVERY</Description><Zip>94105</Zip><Facility> SFO </Facility><State>CA</State></Event>"
+    "<Event><Status>DL</Status><City>SAN FRANCISCO</City><EventTime>2017-04-08T15:00:00</EventTime>"
+    "<Description>DELIVERED</Description></Event></Events></Shipment>"
+    "<Shipment><Tracking>NOEVENTS</Tracking><City>LA</City></Shipment>"
+    "<Shipment><Tracking>D2</Tracking><City>OAKLAND</City><Delivered>false</Delivered><Reference2>R2</Reference2>"
+    "<Events><Event><Description>DELIVERED</Description><EventTime>T9</EventTime></Event></Events></Shipment>"
+    "</Shipments><Error/></OnTracTrackingResult>";
+
+TEST(OnTracTracking, MapsEventsAndDelivery) {
+  std::string why;
+  auto t = ParseTrackResponse(kTrackAnswer, &why);
+  ASSERT_TRUE(t) << why;
+  EXPECT_TRUE(t->Errors.empty());
+  ASSERT_EQ(t->Packages.size(), 2u);
+  const auto& a = t->Packages[0].Activity;
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].Description, "Out For Delivery");
+  EXPECT_EQ(a[0].Location.City, "San Francisco");
+  EXPECT_EQ(a[0].Location.Code, "SFO");
+  EXPECT_EQ(a[0].Location.Country, "US");
+  EXPECT_EQ(a[0].StatusCode, "XX");
+  EXPECT_EQ(a[1].Description, "Delivered");
+  // Single-valued fields come from the last mapped shipment (D2)...
+  EXPECT_EQ(t->Destination.City, "OAKLAND");
+  EXPECT_EQ(t->PickupDate, "");
+  // ...the delivery fields from the last delivered one (D1).
+  EXPECT_EQ(t->DeliveredTime, "2017-04-08T15:00:00");
+  EXPECT_EQ(t->DeliveryDetail.Code, "Delivered");
+  EXPECT_EQ(t->DeliveryDetail.LocationDesc, "FRONT DOOR");
+  EXPECT_EQ(t->DeliveryDetail.Date, "2017-04-08T15:00:00");
+  ASSERT_EQ(t->ReferenceNumbers.size(), 3u);
+  EXPECT_EQ(t->ReferenceNumbers[2].Value, "R2");
+}
+
+TEST(OnTracTracking, OneShipmentFields) {
+  std::string one =
+      "<X><Shipments><Shipment><Tracking>D1</Tracking><ShipDate>2017-04-07</ShipDate><Addr1>1 MAIN</Addr1>"
+      "<Service> C </Service><Delivered>false</Delivered><Weight>2.5</Weight><Exp_Del_Date>E</Exp_Del_Date>"
+      "<Events><Event><Description>DELIVERED</Description><EventTime>T</EventTime></Event></Events>"
+      "</Shipment></Shipments></X>";
+  std::string why;
+  auto t = ParseTrackResponse(one, &why);
+  ASSERT_TRUE(t) << why;
+  EXPECT_EQ(t->PickupDate, "2017-04-07");
+  EXPECT_EQ(t->Service.Code, "C");
+  EXPECT_DOUBLE_EQ(t->Weight.Amount, 2.5);
+  EXPECT_EQ(t->Weight.Unit, "LBS");
+  EXPECT_EQ(t->EstimatedDelivery, "E");
+  EXPECT_EQ(t->DeliveredTime, "");
+  EXPECT_EQ(t->DeliveryDetail.Code, "");
+
+  auto err = ParseTrackResponse("<X><Error>No such shipment</Error></X>", &why);
+  ASSERT_TRUE(err);
+  ASSERT_EQ(err->Errors.size(), 1u);
+  EXPECT_TRUE(err->Packages.empty());
+  EXPECT_FALSE(ParseTrackResponse("<X><Shipments><Shipment><Delivered></Delivered></Shipment></Shipments></X>", &why));
+  EXPECT_FALSE(ParseTrackResponse("<X><Shipments><Shipment><BillTo>1.5</BillTo></Shipment></Shipments></X>", &why));
+}
+
+}  // namespace
+}  // namespace zv::ontrac
