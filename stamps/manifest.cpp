@@ -1,7 +1,58 @@
+// SCAN forms (CreateScanForm) and the form download.
+#include <mutex>
+
 #include "stamps/carrier.h"
 
 namespace zv::stamps {
 
-shipping::OpResult Carrier::CreateManifest() { return shipping::NotBuilt("stamps", "CreateManifest"); }
+xml::Element BuildCreateScanFormRequest(const shipping::Params& p, std::string_view integration_id) {
+  xml::Element req = NewRequest("CreateScanForm", p, integration_id);
+  xml::Element& from = req.Child("FromAddress");
+  from.Opt("Address1", p.ShipAddr1).Opt("Address2", p.ShipAddr2).Opt("Address3", p.ShipAddr3);
+  from.Opt("City", p.ShipCity).Opt("State", p.ShipState).Opt("ZIPCode", p.ShipCode);
+  req.Leaf("ImageType", "Pdf");
+  req.Leaf("PrintInstructions", true);
+  req.Opt("ShipDate", p.ShipDate);
+  return req;
+}
+
+std::optional<CreateScanFormResponse> CreateScanFormResponse::Decode(const xml::Node& root, std::string* error) {
+  if (!CheckRoot(root, "CreateScanFormResponse", error)) return std::nullopt;
+  CreateScanFormResponse out;
+  out.ScanFormId = root.Text("ScanFormId");
+  out.Url = root.Text("Url");
+  return out;
+}
+
+shipping::OpResult Carrier::CreateManifest() {
+  const shipping::Params& p = request_.Params;
+  SwsimV39Soap port(p, /*measure=*/false);
+  auto call = port.CreateScanForm(BuildCreateScanFormRequest(p, IntegrationID()));
+  shipping::OpResult r;
+  shipping::CreateManifestResponse out;
+  r.Response.Transactions.push_back(call.Ex.Transaction);
+  if (!call.ok()) {
+    out.Errors.push_back(ErrorEntry(*call.Ex.Error, "Error"));
+    r.Response.Data = std::move(out);
+    return r;
+  }
+  out.Errors.MakePresent();
+  const CreateScanFormResponse& answer = *call.Reply;
+  if (answer.Url.empty()) {
+    // A form without its image cannot be handed to the carrier.
+    out.Errors.push_back(ErrorEntry(call.Empty ? "empty response: the SCAN form was not confirmed"
+                                               : "the answer holds no SCAN form URL",
+                                    "Error"));
+    r.Response.Data = std::move(out);
+    return r;
+  }
+  std::mutex lock;
+  MediaResult media = FetchMedia({answer.Url}, p, r.Response.Transactions, lock);
+  for (const std::string& f : media.Failures)
+    out.Errors.push_back(ErrorEntry("SCAN form download failed: " + f, "Error"));
+  for (const std::string& t : media.Texts) out.Documents.push_back({answer.ScanFormId, "application/pdf", t});
+  r.Response.Data = std::move(out);
+  return r;
+}
 
 }  // namespace zv::stamps

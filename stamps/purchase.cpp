@@ -1,7 +1,70 @@
+// Buying postage: the balance's control total (GetAccountInfo), then
+// PurchasePostage.
+#include "helpers/helpers.h"
 #include "stamps/carrier.h"
 
 namespace zv::stamps {
 
-shipping::OpResult Carrier::PurchasePostage() { return shipping::NotBuilt("stamps", "PurchasePostage"); }
+xml::Element BuildPurchasePostageRequest(const shipping::Params& p, double control_total,
+                                         std::string_view integration_id) {
+  xml::Element req = NewRequest("PurchasePostage", p, integration_id);
+  req.Opt("PurchaseAmount", p.Amount);
+  req.Leaf("ControlTotal", control_total);
+  return req;
+}
+
+std::optional<PurchasePostageResponse> PurchasePostageResponse::Decode(const xml::Node& root, std::string* error) {
+  if (!CheckRoot(root, "PurchasePostageResponse", error)) return std::nullopt;
+  AnswerReader r;
+  PurchasePostageResponse out;
+  out.PurchaseStatus = root.Text("PurchaseStatus");
+  out.AvailablePostage = r.Decimal(root.Child("PostageBalance"), "AvailablePostage");
+  out.RejectionReason = root.Text("RejectionReason");
+  if (!r.ok()) {
+    if (error) *error = r.error;
+    return std::nullopt;
+  }
+  return out;
+}
+
+shipping::OpResult Carrier::PurchasePostage() {
+  const shipping::Params& p = request_.Params;
+  const std::string integration_id = IntegrationID();
+  shipping::OpResult r;
+  shipping::PurchasePostageResponse out;
+  auto finish = [&]() {
+    r.Response.Data = std::move(out);
+    return std::move(r);
+  };
+
+  SwsimV39Soap lookup(p, /*measure=*/false);
+  auto account = lookup.GetAccountInfo(BuildGetAccountInfoRequest(p, integration_id));
+  r.Response.Transactions.push_back(account.Ex.Transaction);
+  if (!account.ok()) {
+    out.Errors.push_back(ErrorEntry(*account.Ex.Error, "Error"));
+    return finish();
+  }
+
+  SwsimV39Soap port(p);
+  auto call = port.PurchasePostage(BuildPurchasePostageRequest(p, account.Reply->ControlTotal, integration_id));
+  r.Response.Transactions.push_back(call.Ex.Transaction);
+  if (!call.ok()) {
+    out.Errors.push_back(ErrorEntry(*call.Ex.Error, "Error"));
+    return finish();
+  }
+  const PurchasePostageResponse& answer = *call.Reply;
+  out.AvailablePostage = answer.AvailablePostage;
+  if (!answer.RejectionReason.empty()) {
+    out.Errors.push_back(ErrorEntry(answer.RejectionReason, "Error"));
+  } else if (call.Empty) {
+    // Nothing came back: the purchase is not known to have happened.
+    out.Errors.push_back(ErrorEntry("empty response: the purchase was not confirmed", "Error"));
+  } else if (helpers::ToLower(answer.PurchaseStatus) == "rejected") {
+    out.Errors.push_back(ErrorEntry("the purchase was rejected", "Error"));
+  } else {
+    out.PostagePurchased = true;
+  }
+  return finish();
+}
 
 }  // namespace zv::stamps

@@ -1,7 +1,31 @@
+// Voiding a label (CancelIndicium).
 #include "stamps/carrier.h"
 
 namespace zv::stamps {
 
-shipping::OpResult Carrier::VoidShipment() { return shipping::NotBuilt("stamps", "VoidShipment"); }
+xml::Element BuildCancelIndiciumRequest(const shipping::Params& p, std::string_view integration_id) {
+  xml::Element req = NewRequest("CancelIndicium", p, integration_id);
+  req.Opt("StampsTxID", p.ShipmentID);
+  return req;
+}
+
+std::optional<CancelIndiciumResponse> CancelIndiciumResponse::Decode(const xml::Node& root, std::string* error) {
+  if (!CheckRoot(root, "CancelIndiciumResponse", error)) return std::nullopt;
+  return CancelIndiciumResponse{};
+}
+
+shipping::OpResult Carrier::VoidShipment() {
+  const shipping::Params& p = request_.Params;
+  SwsimV39Soap port(p);
+  auto call = port.CancelIndicium(BuildCancelIndiciumRequest(p, IntegrationID()));
+  shipping::OpResult r;
+  r.Response.Transactions.push_back(call.Ex.Transaction);
+  if (!call.ok()) {
+    shipping::VoidShipment out;
+    out.Errors.push_back(ErrorEntry(*call.Ex.Error));
+    r.Response.Data = std::move(out);
+  }
+  return r;  // voided: no data
+}
 
 }  // namespace zv::stamps
