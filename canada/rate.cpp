@@ -1,7 +1,29 @@
+// Rate quotes for the first package, always asked of the test host.
+#include "canada/canadapost.h"
 #include "canada/carrier.h"
 
 namespace zv::canada {
 
-shipping::OpResult Carrier::GetAllRates() { return shipping::NotBuilt("canada", "GetAllRates"); }
+shipping::OpResult Carrier::GetAllRates() {
+  const shipping::Params p = request_.Params;
+  if (p.Packages.empty()) return shipping::OpResult{{}, std::string(kNoPackages)};
+
+  const std::string document = RenderDocument(BuildMailingScenario(p));
+  Exchange ex = PostDocument(BaseURL(true) + "/rs/ship/price", kRateMediaType, document, p);
+  if (!ex.ok()) return shipping::OpResult{{}, ex.Error};
+
+  shipping::OpResult out;
+  out.Response.Transactions.push_back(ex.Transaction);
+  shipping::Rates rates;
+  const bool messages = AddMessages(ex.Body, rates.Errors);
+  std::string why;
+  if (auto quotes = ReadPriceQuotes(ex.Body, &why)) {
+    for (auto& r : *quotes) rates.Rates.push_back(std::move(r));
+  } else if (!messages) {
+    rates.Errors.push_back(UnreadableAnswer("price-quotes", ex, why));
+  }
+  out.Response.Data = std::move(rates);
+  return out;
+}
 
 }  // namespace zv::canada

@@ -1,7 +1,35 @@
+// Non-contract shipments: the shipment document, then every link of the
+// answer fetched at once, then the Shipment from the answer and the links.
+#include "canada/canadapost.h"
 #include "canada/carrier.h"
 
 namespace zv::canada {
 
-shipping::OpResult Carrier::SubmitShipment() { return shipping::NotBuilt("canada", "SubmitShipment"); }
+shipping::OpResult Carrier::SubmitShipment() {
+  shipping::Params p = request_.Params;
+  ApplyFirstPackage(p);
+
+  const std::string document = RenderDocument(BuildNonContractShipment(p));
+  Exchange ex = PostDocument(ShipmentURL(p), kNCShipmentMediaType, document, p);
+  if (!ex.ok()) return shipping::OpResult{{}, ex.Error};
+
+  shipping::OpResult out;
+  out.Response.Transactions.push_back(ex.Transaction);
+  shipping::List<shipping::Error> messages;
+  const bool is_messages = AddMessages(ex.Body, messages);
+  std::string why;
+  auto info = ReadNonContractShipmentInfo(ex.Body, &why);
+  if (!info) {
+    shipping::Shipment s;
+    s.Errors = std::move(messages);
+    if (!is_messages) s.Errors.push_back(UnreadableAnswer("non-contract-shipment-info", ex, why));
+    out.Response.Data = std::move(s);
+    return out;
+  }
+
+  const std::vector<Link> fetched = FetchLinks(info->Links, p, BaseURL(true), OneSecond);
+  out.Response.Data = AssembleShipment(*info, fetched, std::move(messages), out.Response.Transactions);
+  return out;
+}
 
 }  // namespace zv::canada
