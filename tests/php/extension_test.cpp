@@ -13,6 +13,8 @@
 
 #include "api/dispatch.h"
 #include "helpers/base64.h"
+#include "tests/mock/mock_carrier.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -334,6 +336,35 @@ TEST_F(php, ManyCallsInOneProcessStayBounded) {
   const int64_t growth_kb = run.json["after"].GetInt64() - run.json["before"].GetInt64();
   // Keeping all 1500 later requests would add about 96 MB.
   EXPECT_LT(growth_kb, 24 * 1024) << "before " << run.json["before"].GetInt64() << " kB";
+}
+
+}  // namespace
+
+namespace {
+
+// A request that reaches a carrier: the PHP process inherits the settings that
+// point UPS at the loopback mock and trust its CA, and its answer comes back
+// through the function.
+TEST_F(php, ARequestReachesTheCarrierThroughTheMock) {
+  zv::mock::MockCarrier mock;
+  auto scope = zv::mock::PointCarrier(mock, "ups");
+  mock.Enqueue(200, zv::test::Fixture("ups/fixtures/void_success.xml"), {{"Content-Type", "text/xml"}});
+  PhpRun run = Run(R"php(
+    $r = zv_call('{"carrier":"ups","action":"voidshipment","params":{"username":"u","password":"canary-php-pw",
+        "key":"k","shipment_id":"1Z12345E0390817264","debug":true}}');
+    zv_print(["result" => $r["result"], "warnings" => $r["warnings"]]);
+  )php");
+  ASSERT_TRUE(run.json.IsObject()) << run.output;
+  Answer a = ParseAnswer(Str(run.json["result"]));
+  EXPECT_EQ(a.code, 200) << Str(run.json["result"]);
+  ASSERT_TRUE(a.doc["data"].IsObject()) << Str(run.json["result"]);
+  EXPECT_EQ(Str(a.doc["data"]["status"]), "Voided");
+  EXPECT_EQ(run.json["warnings"].Size(), 0u);
+  // The carrier got the password; the answer's debug block shows it masked.
+  auto seen = mock.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].Body.find("canary-php-pw"), std::string::npos);
+  EXPECT_EQ(Str(run.json["result"]).find("canary-php-pw"), std::string::npos);
 }
 
 }  // namespace
