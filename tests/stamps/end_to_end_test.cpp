@@ -48,6 +48,8 @@ rapidjson::Document Exec(const std::string& request_json) {
 
 const rapidjson::Value& Data(const rapidjson::Document& d) { return d["data"]; }
 const rapidjson::Value& Txns(const rapidjson::Document& d) { return d["meta"]["debug_information"]["transactions"]; }
+// Number of transactions; the list is null when there were none.
+size_t TxnCount(const rapidjson::Document& d) { return Txns(d).IsArray() ? Txns(d).Size() : 0; }
 std::string Str(const rapidjson::Value& v) { return v.IsString() ? v.GetString() : "<not a string>"; }
 mock::HeaderList XmlHeaders() { return {{"Content-Type", "text/xml; charset=utf-8"}}; }
 
@@ -462,7 +464,7 @@ TEST_F(StampsEndToEnd, BadAnswersBecomeOneEntry) {
       } else {
         EXPECT_EQ(desc, b.description);
       }
-      ASSERT_EQ(Txns(d).Size(), a.transactions);
+      ASSERT_EQ(TxnCount(d), a.transactions);
       if (a.transactions) ExpectMaskedTransaction(Txns(d)[0], mock_.URL("/swsim/swsimv39.asmx"));
       EXPECT_EQ(mock_.Requests().size(), 1u);  // nothing after the failed exchange
     }
@@ -545,7 +547,7 @@ TEST(StampsEndpoints, DebugModeSelectsTheTestHost) {
     ASSERT_EQ(Data(d)["errors"].Size(), 1u);
     EXPECT_FALSE(Str(Data(d)["errors"][0]["description"]).empty());
     if (std::string(action) == "getallrates") {
-      EXPECT_EQ(Txns(d).Size(), 0u);
+      EXPECT_TRUE(Txns(d).IsNull());
     } else {
       ASSERT_EQ(Txns(d).Size(), 1u);
       EXPECT_EQ(Str(Txns(d)[0]["url"]), "https://127.0.0.1:1/swsim/swsimv39.asmx");
