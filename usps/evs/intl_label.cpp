@@ -5,41 +5,15 @@
 namespace zv::usps::evs::detail {
 
 void FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r) {
-  r.UserID = p.Username;
-  r.FromFirm = p.Shipper;
-  r.FromAddress2 = p.ShipAddr1;
-  r.FromCity = p.ShipCity;
-  r.FromState = p.ShipState;
-  r.FromZip5 = p.ShipCode;
-  r.FromPhone = p.ShipPhone;
+  FillIntlLabel(p, r);
   auto [first, last] = helpers::SplitFullname(p.ToName);
   r.ToFirstName = first;
   r.ToLastName = last;
-  r.ToFirm = p.ToCompany;
-  r.ToAddress1 = p.ToAddr2;
-  r.ToAddress2 = p.ToAddr1;
-  r.ToCity = p.ToCity;
-  r.ToProvince = p.ToState;
-  std::string country = helpers::CountryName(p.ToCountry);
-  r.ToCountry = country.empty() ? p.ToCountry : country;
-  r.ToPostalCode = p.ToCode;
-  for (const auto& line : p.Customs) {
-    international::ItemDetail d;
-    d.Description = line.CustomsDescription;
-    d.Quantity = line.CustomsQuantity;
-    d.Value = line.CustomsValue;
-    auto [lb, oz] = helpers::WeightToLbsOunces(line.CustomsWeight);
-    d.NetPounds = static_cast<double>(lb);
-    d.NetOunces = static_cast<double>(oz);
-    r.ShippingContents.push_back(std::move(d));
-  }
   double total = 0;
   for (const auto& pkg : p.Packages) total += pkg.Weight;
   auto [lb, oz] = helpers::WeightToLbsOunces(total);
   r.GrossPounds = lb;
   r.GrossOunces = static_cast<double>(oz);
-  r.ContentType = p.CustomsContentType;
-  r.ImageType = p.ImageType;
   if (p.HoldForManifest) r.HoldForManifest = std::string("Y");
 }
 
@@ -49,13 +23,10 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::strin
   AddErrors(body, s);
   std::string why;
   auto answer = international::ParseEVSIntlResponse(body, &why);
-  if (!why.empty()) {
-    if (answer.BarcodeNumber.empty() && answer.LabelImage.empty()) return {std::move(s), why};
-    // A label the carrier made is kept even when a number beside it cannot
-    // be read (the postage then counts as read, or 0).
-    s.Errors.push_back(ReadFailure(why));
-  }
-  AddLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage}, image_type, s);
+  // A number beside the label that cannot be read leaves the postage as
+  // read, or 0.
+  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage}, why, image_type, s))
+    return {std::move(s), why};
   return {std::move(s), std::nullopt};
 }
 

@@ -93,14 +93,10 @@ shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_
   AddErrors(body, s);
   std::string why;
   evs::Response answer = ParseResponse(body, &why);
-  if (!why.empty()) {
-    bool has_label = !answer.BarcodeNumber.empty() || !answer.LabelImage.empty();
+  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage}, why, image_type, s)) {
     // The carrier's own error says why; otherwise the reader does.
-    if (s.Errors.empty() || has_label) s.Errors.push_back(ReadFailure(why));
-    if (!has_label) return s;
-    answer.Postage = 0;
+    if (s.Errors.empty()) s.Errors.push_back(ReadFailure(why));
   }
-  AddLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage}, image_type, s);
   return s;
 }
 

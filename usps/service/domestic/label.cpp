@@ -1,5 +1,7 @@
 #include "usps/service/domestic/label.h"
 
+#include "usps/service/labels_common.h"
+
 namespace zv::usps::domestic {
 
 xml::Element DeliveryConfirmationRequest::ToXML() const {
@@ -7,22 +9,9 @@ xml::Element DeliveryConfirmationRequest::ToXML() const {
   e.Attr("USERID", UserID);
   e.Leaf("Option", Option);
   e.Leaf("ImageParameters", ImageParameters);
-  e.Leaf("FromName", FromName);
-  e.Leaf("FromFirm", FromFirm);
-  e.Leaf("FromAddress1", FromAddress1);
-  e.Leaf("FromAddress2", FromAddress2);
-  e.Leaf("FromCity", FromCity);
-  e.Leaf("FromState", FromState);
-  e.Leaf("FromZip5", FromZip5);
-  e.Leaf("FromZip4", FromZip4);
-  e.Leaf("ToName", ToName);
-  e.Leaf("ToFirm", ToFirm);
-  e.Leaf("ToAddress1", ToAddress1);
-  e.Leaf("ToAddress2", ToAddress2);
-  e.Leaf("ToCity", ToCity);
-  e.Leaf("ToState", ToState);
-  e.Leaf("ToZip5", ToZip5);
-  e.Leaf("ToZip4", ToZip4);
+  WriteDomesticParty(e, "From",
+                     {FromName, FromFirm, FromAddress1, FromAddress2, FromCity, FromState, FromZip5, FromZip4});
+  WriteDomesticParty(e, "To", {ToName, ToFirm, ToAddress1, ToAddress2, ToCity, ToState, ToZip5, ToZip4});
   e.Leaf("WeightInOunces", WeightInOunces);
   e.Leaf("ServiceType", ServiceType);
   e.Leaf("POZipCode", POZipCode);
@@ -70,13 +59,9 @@ shipping::Shipment MapDeliveryConfirmationResponse(std::string_view body, std::s
   AddNestedErrors(body, s.Errors);
   std::string why;
   DeliveryConfirmationResponse answer = ParseDeliveryConfirmationResponse(body, &why);
-  if (!why.empty()) {
+  if (!AddReadLabel({answer.DeliveryConfirmationNumber, answer.DeliveryConfirmationLabel, answer.Postage}, why,
+                    image_type, s))
     s.Errors.push_back(ReadFailure(why));
-    // A label the carrier made is kept even when its postage cannot be read.
-    if (answer.DeliveryConfirmationNumber.empty() && answer.DeliveryConfirmationLabel.empty()) return s;
-    answer.Postage = 0;
-  }
-  AddLabel({answer.DeliveryConfirmationNumber, answer.DeliveryConfirmationLabel, answer.Postage}, image_type, s);
   return s;
 }
 

@@ -2,42 +2,17 @@
 
 namespace zv::usps::evs {
 
-xml::Element ItemDetail::ToXML() const {
-  xml::Element e("ItemDetail");
-  e.Leaf("Description", Description);
-  e.Leaf("Quantity", Quantity);
-  e.Leaf("Value", Value);
-  e.Leaf("NetPounds", NetPounds);
-  e.Leaf("NetOunces", NetOunces);
-  e.Leaf("HSTariffNumber", HSTariffNumber);
-  e.Leaf("CountryOfOrigin", CountryOfOrigin);
-  return e;
-}
-
 xml::Element Request::ToXML() const {
   xml::Element e("eVSRequest");
   e.Attr("USERID", UserID);
   e.Leaf("Option", Option);
   e.Leaf("Revision", Revision);
-  e.Leaf("FromName", FromName);
-  e.Leaf("FromFirm", FromFirm);
-  e.Leaf("FromAddress1", FromAddress1);
-  e.Leaf("FromAddress2", FromAddress2);
-  e.Leaf("FromCity", FromCity);
-  e.Leaf("FromState", FromState);
-  e.Leaf("FromZip5", FromZip5);
-  e.Leaf("FromZip4", FromZip4);
+  WriteDomesticParty(e, "From",
+                     {FromName, FromFirm, FromAddress1, FromAddress2, FromCity, FromState, FromZip5, FromZip4});
   e.Leaf("FromPhone", FromPhone);
   e.Leaf("POZipCode", POZipCode);
   e.Leaf("AllowNonCleansedOriginAddr", AllowNonCleansedOriginAddr);
-  e.Leaf("ToName", ToName);
-  e.Leaf("ToFirm", ToFirm);
-  e.Leaf("ToAddress1", ToAddress1);
-  e.Leaf("ToAddress2", ToAddress2);
-  e.Leaf("ToCity", ToCity);
-  e.Leaf("ToState", ToState);
-  e.Leaf("ToZip5", ToZip5);
-  e.Leaf("ToZip4", ToZip4);
+  WriteDomesticParty(e, "To", {ToName, ToFirm, ToAddress1, ToAddress2, ToCity, ToState, ToZip5, ToZip4});
   e.Leaf("ToPhone", ToPhone);
   e.Leaf("POBox", POBox);
   e.Leaf("AllowNonCleansedDestAddr", AllowNonCleansedDestAddr);

@@ -7,22 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "usps/service/labels_common.h"
 #include "usps/webtools.h"
 #include "xml/xml.h"
 
 namespace zv::usps::evs {
 
 // A customs line of a label to a military post office (state "AP").
-struct ItemDetail {
-  std::string Description;
-  double Quantity = 0;
-  double Value = 0;
-  double NetPounds = 0;
-  double NetOunces = 0;
-  std::string HSTariffNumber;
-  std::string CountryOfOrigin;
-  xml::Element ToXML() const;
-};
+using ItemDetail = usps::ItemDetail;
 
 struct ExpressMailOptions {
   std::string DeliveryOption;

@@ -11,61 +11,28 @@
 
 #include "shipping/records.h"
 #include "shipping/request.h"
+#include "usps/service/labels_common.h"
 #include "usps/webtools.h"
 #include "xml/xml.h"
 
 namespace zv::usps::international {
 
-// One customs line.
-struct ItemDetail {
-  std::string Description;
-  double Quantity = 0;
-  double Value = 0;
-  double NetPounds = 0;
-  double NetOunces = 0;
-  std::string HSTariffNumber;
-  std::string CountryOfOrigin;
-  xml::Element ToXML() const;
-};
+using ItemDetail = usps::ItemDetail;
 
-// Every element the three label requests carry, by the carrier's names. Each
-// request writes its own selection in its own order, every element also when
-// empty.
-struct IntlLabelFields {
-  std::string UserID;
-  std::string Option;
-  std::string Revision = "2";
-  std::string ImageParameters;
-  std::string FromFirstName, FromMiddleInitial, FromLastName;
-  std::string FromFirm;
-  std::string FromAddress1 = " ";
-  std::string FromAddress2;
-  std::string FromUrbanization;
-  std::string FromCity, FromState, FromZip5;
-  std::string FromZip4 = " ";
-  std::string FromPhone;
-  std::string FromCustomsReference;
-  std::string ToName, ToFirstName, ToLastName, ToFirm;
-  std::string ToAddress1, ToAddress2, ToAddress3;
-  std::string ToCity, ToProvince, ToCountry, ToPostalCode;
-  std::string ToPOBoxFlag, ToPhone, ToFax, ToEmail, ToCustomsReference;
-  std::string NonDeliveryOption;
-  std::string FirstClassMailType = "PARCEL";
-  std::string Container;
-  std::vector<ItemDetail> ShippingContents;  // an empty element without lines
-  std::string Insured, InsuredNumber, InsuredAmount;
+// The Web Tools form of the international label elements: with the
+// recipient's customs reference, the text InsuredAmount, the decimal
+// GrossPounds, EELPFC and CommercialPrice.
+struct IntlLabelFields : IntlLabelCommon {
+  IntlLabelFields() {
+    FirstClassMailType = "PARCEL";
+    ExtraServices = {""};
+  }
+  std::string ToCustomsReference;
+  std::string InsuredAmount;
   double GrossPounds = 0;  // decimal pounds of all packages
-  double GrossOunces = 0;
-  std::string ContentType, ContentTypeOther;
-  std::string Agreement = "Y";
-  std::string Comments, LicenseNumber, CertificateNumber, InvoiceNumber;
-  std::string ImageType, ImageLayout, CustomerRefNo, POZipCode, LabelDate, HoldForManifest, EELPFC, CommercialPrice;
-  std::string Size = "REGULAR";
-  std::string Length, Width, Height, Girth;
-  std::vector<std::string> ExtraServices{""};  // one <ExtraService> each
+  std::string EELPFC, CommercialPrice;
 
  protected:
-  // The root element with the USERID attribute and the named elements.
   xml::Element Write(std::string root, const std::vector<std::string_view>& order) const;
 };
 

@@ -5,40 +5,8 @@ namespace {
 
 using Texts = std::pair<std::string_view, std::string EVSIntlLabelFields::*>;
 
-const Texts kTexts[] = {
-    {"Option", &EVSIntlLabelFields::Option},
-    {"Revision", &EVSIntlLabelFields::Revision},
-    {"ImageParameters", &EVSIntlLabelFields::ImageParameters},
-    {"FromFirstName", &EVSIntlLabelFields::FromFirstName},
-    {"FromMiddleInitial", &EVSIntlLabelFields::FromMiddleInitial},
-    {"FromLastName", &EVSIntlLabelFields::FromLastName},
-    {"FromFirm", &EVSIntlLabelFields::FromFirm},
-    {"FromAddress1", &EVSIntlLabelFields::FromAddress1},
-    {"FromAddress2", &EVSIntlLabelFields::FromAddress2},
-    {"FromUrbanization", &EVSIntlLabelFields::FromUrbanization},
-    {"FromCity", &EVSIntlLabelFields::FromCity},
-    {"FromState", &EVSIntlLabelFields::FromState},
-    {"FromZip5", &EVSIntlLabelFields::FromZip5},
-    {"FromZip4", &EVSIntlLabelFields::FromZip4},
-    {"FromPhone", &EVSIntlLabelFields::FromPhone},
-    {"FromCustomsReference", &EVSIntlLabelFields::FromCustomsReference},
-    {"ToName", &EVSIntlLabelFields::ToName},
-    {"ToFirstName", &EVSIntlLabelFields::ToFirstName},
-    {"ToLastName", &EVSIntlLabelFields::ToLastName},
-    {"ToFirm", &EVSIntlLabelFields::ToFirm},
-    {"ToAddress1", &EVSIntlLabelFields::ToAddress1},
-    {"ToAddress2", &EVSIntlLabelFields::ToAddress2},
-    {"ToAddress3", &EVSIntlLabelFields::ToAddress3},
-    {"ToCity", &EVSIntlLabelFields::ToCity},
-    {"ToProvince", &EVSIntlLabelFields::ToProvince},
-    {"ToCountry", &EVSIntlLabelFields::ToCountry},
-    {"ToPostalCode", &EVSIntlLabelFields::ToPostalCode},
-    {"ToPOBoxFlag", &EVSIntlLabelFields::ToPOBoxFlag},
-    {"ToPhone", &EVSIntlLabelFields::ToPhone},
-    {"ToFax", &EVSIntlLabelFields::ToFax},
-    {"ToEmail", &EVSIntlLabelFields::ToEmail},
+const Texts kOwnTexts[] = {
     {"ImportersReferenceNumber", &EVSIntlLabelFields::ImportersReferenceNumber},
-    {"NonDeliveryOption", &EVSIntlLabelFields::NonDeliveryOption},
     {"RedirectName", &EVSIntlLabelFields::RedirectName},
     {"RedirectEmail", &EVSIntlLabelFields::RedirectEmail},
     {"RedirectSMS", &EVSIntlLabelFields::RedirectSMS},
@@ -46,30 +14,8 @@ const Texts kTexts[] = {
     {"RedirectCity", &EVSIntlLabelFields::RedirectCity},
     {"RedirectState", &EVSIntlLabelFields::RedirectState},
     {"RedirectZIPCode", &EVSIntlLabelFields::RedirectZIPCode},
-    {"FirstClassMailType", &EVSIntlLabelFields::FirstClassMailType},
-    {"Container", &EVSIntlLabelFields::Container},
-    {"Insured", &EVSIntlLabelFields::Insured},
-    {"InsuredNumber", &EVSIntlLabelFields::InsuredNumber},
-    {"ContentType", &EVSIntlLabelFields::ContentType},
-    {"ContentTypeOther", &EVSIntlLabelFields::ContentTypeOther},
-    {"Agreement", &EVSIntlLabelFields::Agreement},
-    {"Comments", &EVSIntlLabelFields::Comments},
-    {"LicenseNumber", &EVSIntlLabelFields::LicenseNumber},
-    {"CertificateNumber", &EVSIntlLabelFields::CertificateNumber},
-    {"InvoiceNumber", &EVSIntlLabelFields::InvoiceNumber},
-    {"ImageType", &EVSIntlLabelFields::ImageType},
-    {"ImageLayout", &EVSIntlLabelFields::ImageLayout},
-    {"CustomerRefNo", &EVSIntlLabelFields::CustomerRefNo},
     {"CustomerRefNo2", &EVSIntlLabelFields::CustomerRefNo2},
-    {"POZipCode", &EVSIntlLabelFields::POZipCode},
-    {"LabelDate", &EVSIntlLabelFields::LabelDate},
-    {"HoldForManifest", &EVSIntlLabelFields::HoldForManifest},
     {"PriceOptions", &EVSIntlLabelFields::PriceOptions},
-    {"Size", &EVSIntlLabelFields::Size},
-    {"Length", &EVSIntlLabelFields::Length},
-    {"Width", &EVSIntlLabelFields::Width},
-    {"Height", &EVSIntlLabelFields::Height},
-    {"Girth", &EVSIntlLabelFields::Girth},
     {"LabelTime", &EVSIntlLabelFields::LabelTime},
     {"MeterPaymentFlag", &EVSIntlLabelFields::MeterPaymentFlag},
     {"DestinationRateIndicator", &EVSIntlLabelFields::DestinationRateIndicator},
@@ -77,40 +23,17 @@ const Texts kTexts[] = {
 
 }  // namespace
 
-xml::Element ItemDetail::ToXML() const {
-  xml::Element e("ItemDetail");
-  e.Leaf("Description", Description);
-  e.Leaf("Quantity", Quantity);
-  e.Leaf("Value", Value);
-  e.Leaf("NetPounds", NetPounds);
-  e.Leaf("NetOunces", NetOunces);
-  e.Leaf("HSTariffNumber", HSTariffNumber);
-  e.Leaf("CountryOfOrigin", CountryOfOrigin);
-  return e;
-}
-
 xml::Element EVSIntlLabelFields::Write(const std::vector<std::string_view>& order) const {
-  xml::Element e(XMLName);
-  e.Attr("USERID", UserID);
-  for (std::string_view name : order) {
-    if (name == "ShippingContents") {
-      auto& contents = e.Child("ShippingContents");
-      for (const auto& d : ShippingContents) contents.Append(d.ToXML());
-    } else if (name == "InsuredAmount") {
+  return WriteIntl(XMLName, order, [this](xml::Element& e, std::string_view name) {
+    if (name == "InsuredAmount") {
       e.Leaf("InsuredAmount", InsuredAmount);
     } else if (name == "GrossPounds") {
       e.Leaf("GrossPounds", GrossPounds);
-    } else if (name == "GrossOunces") {
-      e.Leaf("GrossOunces", GrossOunces);
-    } else if (name == "ExtraServices") {
-      auto& extra = e.Child("ExtraServices");
-      for (const auto& s : ExtraServices) extra.Leaf("ExtraService", s);
     } else {
-      for (const auto& [text_name, member] : kTexts)
+      for (const auto& [text_name, member] : kOwnTexts)
         if (text_name == name) e.Leaf(std::string(name), this->*member);
     }
-  }
-  return e;
+  });
 }
 
 xml::Element EVSPriorityMailIntlCertifyRequest::ToXML() const {
