@@ -141,7 +141,7 @@ TEST(IntlLabelAnswer, Mapping) {
       {"any document element; ZPL", "<Whatever><BarcodeNumber>CP1</BarcodeNumber><LabelImage>Xlha</LabelImage></Whatever>",
        "ZPL", {{}, 0, "CP1", true, "Xlha", "application/zpl"}},
       {"the carrier's error document: one entry, no package", Fixture("error_authorization_failure.xml"), "PDF",
-       {{kAuthFailure}}},
+       {{kAuthFailure}, 0, "", false, "", ""}},
       {"an empty postage without a label is the reader's error",
        "<ExpressMailIntlCertifyResponse><Postage></Postage></ExpressMailIntlCertifyResponse>", "PDF", {}, true},
       {"an empty postage beside a label keeps the label",
@@ -164,7 +164,7 @@ TEST(EVSAnswer, RecordedLabel) {
 TEST(EVSAnswer, Mapping) {
   const Case cases[] = {
       {"the carrier's error document: exactly one entry", Fixture("error_authorization_failure.xml"), "PDF",
-       {{kAuthFailure}}},
+       {{kAuthFailure}, 0, "", false, "", ""}},
       {"another document element", "<eVSCertifyResponse><BarcodeNumber>1</BarcodeNumber></eVSCertifyResponse>", "PDF",
        {{{"", "not <eVSResponse>", ""}}}},
       {"an HTML page gives the reader's entry", "<html><body>oops</body></html>", "PDF", {{{"", "HTML page", ""}}}},
@@ -196,7 +196,7 @@ TEST(EVSIntlAnswer, Mapping) {
        "</eVSExpressMailIntlResponse>",
        "", {{}, 61.1, "EC502016059US", true, "JVBERi0xLjQK", ""}},
       {"the carrier's error document: one entry, no package", Fixture("error_authorization_failure.xml"), "",
-       {{kAuthFailure}}},
+       {{kAuthFailure}, 0, "", false, "", ""}},
       {"an empty TotalValue without a label is the reader's error",
        "<eVSFirstClassMailIntlResponse><Postage>5</Postage><TotalValue></TotalValue></eVSFirstClassMailIntlResponse>",
        "PDF", {}, true},
