@@ -380,9 +380,15 @@ TEST_F(FedexEndToEnd, BrokenAnswers) {
       ASSERT_EQ(r.error_count(), 1u) << r.text;
       EXPECT_EQ(r.error(0), r.error_message());
       EXPECT_EQ(r.transaction_count(), 1u);
-      if (std::string(action) == "cancelpickup") EXPECT_FALSE(r.data()["canceled"].GetBool());
-      if (std::string(action) == "submitshipment") EXPECT_TRUE(r.data()["packages"].IsNull());
-      if (std::string(action) == "createpickup") EXPECT_EQ(r.str(r.data()["pickup_id"]), "");
+      if (std::string(action) == "cancelpickup") {
+        EXPECT_FALSE(r.data()["canceled"].GetBool());
+      }
+      if (std::string(action) == "submitshipment") {
+        EXPECT_TRUE(r.data()["packages"].IsNull());
+      }
+      if (std::string(action) == "createpickup") {
+        EXPECT_EQ(r.str(r.data()["pickup_id"]), "");
+      }
     }
   }
 }

@@ -172,7 +172,9 @@ TEST(GsoAnswers, Rates) {
     ASSERT_EQ(r.Errors.size(), 1u) << b.body;
     EXPECT_EQ(r.Errors[0].Code, "");
     EXPECT_EQ(r.Errors[0].Type, "Error");
-    if (!b.want.empty()) EXPECT_EQ(r.Errors[0].Description, b.want);
+    if (!b.want.empty()) {
+      EXPECT_EQ(r.Errors[0].Description, b.want);
+    }
     EXPECT_TRUE(r.Rates.empty());
   }
   shipping::Rates empty = MapRates(Replay<gsows::GetShippingRatesAndTimesResponse>(""));
