@@ -87,7 +87,21 @@ OpResult RouteSafely(shipping::Request request) {
 // Items of one batch run on at most this many threads at once.
 constexpr size_t kBatchWorkers = 256;
 
-std::string DoBatchRequest(std::string_view text, std::vector<shipping::BatchReq> items) {
+// The "batch" list of a parsed text (key matched without regard to case, the
+// last such key winning, as for every record), or nullptr.
+const rapidjson::Value* BatchList(const rapidjson::Document& doc) {
+  if (!doc.IsObject()) return nullptr;
+  const rapidjson::Value& root = doc;
+  const rapidjson::Value* list = nullptr;
+  for (auto it = root.MemberBegin(); it != root.MemberEnd(); ++it) {
+    std::string key = helpers::ToLower(std::string_view(it->name.GetString(), it->name.GetStringLength()));
+    if (key == "batch") list = &it->value;
+  }
+  return list;
+}
+
+// text is kept for the history; list is its parsed, non-empty "batch" array.
+std::string DoBatchRequest(std::string_view text, const rapidjson::Value& list) {
   APIResponse env;
   json::List<shipping::BatchResp> results;
   results.MakePresent();
@@ -95,26 +109,14 @@ std::string DoBatchRequest(std::string_view text, std::vector<shipping::BatchReq
   record.Request = MaskRequestText(text);
   std::mutex mu;  // guards env.Meta, results and record together
 
-  // Items whose params held a value of the wrong type fail on their own.
+  // Each item is read on its own, so that an item whose params hold a value
+  // of the wrong type fails alone.
+  std::vector<shipping::BatchReq> items(list.Size());
   std::vector<std::optional<std::string>> bad(items.size());
-  {
-    rapidjson::Document doc;
-    if (!json::Parse(text, doc) && doc.IsObject()) {
-      const rapidjson::Value& root = doc;
-      for (auto it = root.MemberBegin(); it != root.MemberEnd(); ++it) {
-        std::string key = helpers::ToLower(std::string_view(it->name.GetString(), it->name.GetStringLength()));
-        if (key != "batch" || !it->value.IsArray()) continue;
-        size_t i = 0;
-        for (auto& item : it->value.GetArray()) {
-          if (i >= items.size()) break;
-          shipping::BatchReq probe;
-          json::Reader r;
-          json::ReadRecord(probe, json::Node{item}, r);
-          if (r.mismatch()) bad[i] = "Invalid JSON - " + *r.mismatch();
-          ++i;
-        }
-      }
-    }
+  for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+    json::Reader r;
+    json::ReadRecord(items[i], json::Node{list[i]}, r);
+    if (r.mismatch()) bad[i] = "Invalid JSON - " + *r.mismatch();
   }
 
   auto run_item = [&](size_t i) {
@@ -220,9 +222,8 @@ std::string DoRequestUnguarded(std::string_view text) {
   rapidjson::Document doc;
   std::optional<std::string> syntax = json::Parse(text, doc);
   if (!syntax) {
-    shipping::BatchRequest batch;
-    json::DecodeParsed(doc, batch);  // errors ignored: a mismatched field stays unset
-    if (!batch.Batch.empty()) return DoBatchRequest(text, std::move(batch.Batch));
+    const rapidjson::Value* list = BatchList(doc);
+    if (list && list->IsArray() && !list->Empty()) return DoBatchRequest(text, *list);
   }
 
   shipping::Request first;
