@@ -15,20 +15,18 @@
 #include "helpers/base64.h"
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 #include "tests/support/paths.h"
 
 namespace zv::canada {
 namespace {
 
-std::string Fixture(const std::string& name) { return test::Fixture("canada/fixtures/" + name); }
+using zv::test::A;
+using zv::test::Code;
+using zv::test::Txns;
+using zv::test::TxnCount;
 
-mock::Answer A(int status, std::string body, mock::Fault mode = mock::Fault::kNone) {
-  mock::Answer a;
-  a.Status = status;
-  a.Body = std::move(body);
-  a.Mode = mode;
-  return a;
-}
+std::string Fixture(const std::string& name) { return test::Fixture("canada/fixtures/" + name); }
 
 std::string Basic(const std::string& user, const std::string& pass) {
   return "Basic " + helpers::EncodeBase64(user + ":" + pass);
@@ -44,20 +42,7 @@ class CanadaEndToEnd : public ::testing::Test {
   }
 
   rapidjson::Document Run(const std::string& action, const std::string& params) {
-    last_ = api::DoRequest(R"({"carrier":"canada","action":")" + action + R"(","params":)" + params + "}");
-    rapidjson::Document d;
-    d.Parse(last_.c_str());
-    EXPECT_FALSE(d.HasParseError()) << last_;
-    return d;
-  }
-
-  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
-  static const rapidjson::Value& Transactions(const rapidjson::Document& d) {
-    return d["meta"]["debug_information"]["transactions"];
-  }
-  static size_t TransactionCount(const rapidjson::Document& d) {
-    const auto& t = Transactions(d);
-    return t.IsArray() ? t.Size() : 0;
+    return zv::test::RunAction("canada", action, params, last_);
   }
 
   mock::MockCarrier test_;
@@ -101,8 +86,8 @@ TEST_F(CanadaEndToEnd, RatesGoToTheTestHostWhateverDebugMode) {
     EXPECT_NE(seen.Body.find("\n          <weight>2.5</weight>\n"), std::string::npos) << seen.Body;
     EXPECT_NE(seen.Body.find("<postal-code>H2X1Y4</postal-code>"), std::string::npos);
 
-    ASSERT_EQ(TransactionCount(d), 1u);
-    const auto& t = Transactions(d)[0];
+    ASSERT_EQ(TxnCount(d), 1u);
+    const auto& t = Txns(d)[0];
     EXPECT_EQ(t["url"].GetString(), test_.URL("/rs/ship/price"));
     EXPECT_EQ(t["status_code"].GetInt(), 0);
     EXPECT_EQ(t["request"].GetString(), seen.Body);
@@ -134,7 +119,7 @@ TEST_F(CanadaEndToEnd, RateAnswers) {
     test_.Enqueue(c.answer);
     auto d = Run("getallrates", std::string(kRateParams) + "}");
     ASSERT_EQ(Code(d), c.code) << last_;
-    EXPECT_EQ(TransactionCount(d), c.transactions);
+    EXPECT_EQ(TxnCount(d), c.transactions);
     if (c.code == 500) {
       EXPECT_TRUE(d["data"].IsNull());
       continue;
@@ -145,7 +130,7 @@ TEST_F(CanadaEndToEnd, RateAnswers) {
     EXPECT_NE(std::string(d["data"]["errors"][0]["description"].GetString()).find(c.first_description),
               std::string::npos)
         << last_;
-    EXPECT_EQ(Transactions(d)[0]["status_code"].GetInt(), 0);
+    EXPECT_EQ(Txns(d)[0]["status_code"].GetInt(), 0);
   }
 }
 
@@ -191,10 +176,10 @@ TEST_F(CanadaEndToEnd, TrackingHostByDebugMode) {
     EXPECT_FALSE(seen.HasHeader("Content-Type"));
     EXPECT_FALSE(seen.HasHeader("Accept-Language"));
     EXPECT_TRUE(seen.Body.empty());
-    ASSERT_EQ(TransactionCount(d), 1u);
-    EXPECT_EQ(Transactions(d)[0]["url"].GetString(), c.host->URL("/vis/track/pin/1371134583769923/detail"));
-    EXPECT_EQ(Transactions(d)[0]["status_code"].GetInt(), 200);
-    EXPECT_STREQ(Transactions(d)[0]["request"].GetString(), "");
+    ASSERT_EQ(TxnCount(d), 1u);
+    EXPECT_EQ(Txns(d)[0]["url"].GetString(), c.host->URL("/vis/track/pin/1371134583769923/detail"));
+    EXPECT_EQ(Txns(d)[0]["status_code"].GetInt(), 200);
+    EXPECT_STREQ(Txns(d)[0]["request"].GetString(), "");
   }
 }
 
@@ -221,7 +206,7 @@ TEST_F(CanadaEndToEnd, TrackingAnswers) {
     EXPECT_EQ(test_.Requests().at(0).Path, "/vis/track/pin/1%2F2/detail");
     if (c.code == 500) {
       EXPECT_TRUE(d["data"].IsNull());
-      EXPECT_EQ(TransactionCount(d), 0u);
+      EXPECT_EQ(TxnCount(d), 0u);
       continue;
     }
     EXPECT_TRUE(d["data"]["packages"].IsNull());
@@ -230,8 +215,8 @@ TEST_F(CanadaEndToEnd, TrackingAnswers) {
     EXPECT_NE(std::string(d["data"]["errors"][0]["description"].GetString()).find(c.first_description),
               std::string::npos)
         << last_;
-    ASSERT_EQ(TransactionCount(d), 1u);
-    EXPECT_EQ(Transactions(d)[0]["status_code"].GetInt(), c.answer.Status);
+    ASSERT_EQ(TxnCount(d), 1u);
+    EXPECT_EQ(Txns(d)[0]["status_code"].GetInt(), c.answer.Status);
   }
 }
 
@@ -300,8 +285,8 @@ TEST_F(CanadaEndToEnd, ShipmentFetchesTheCarriersLinks) {
   }
 
   // The shipment, then details and receipt (shipment media type) in the order they finished.
-  ASSERT_EQ(TransactionCount(d), 3u);
-  const auto& t = Transactions(d);
+  ASSERT_EQ(TxnCount(d), 3u);
+  const auto& t = Txns(d);
   EXPECT_EQ(t[0]["url"].GetString(), test_.URL("/rs/0001234567/ncshipment"));
   EXPECT_EQ(t[0]["status_code"].GetInt(), 0);
   EXPECT_EQ(t[0]["request"].GetString(), seen[0].Body);
@@ -344,7 +329,7 @@ TEST_F(CanadaEndToEnd, ShipmentAnswers) {
     EXPECT_EQ(d["data"]["errors"][0]["code"].GetString(), c.first_code);
     EXPECT_NE(std::string(d["data"]["errors"][0]["description"].GetString()).find(c.description), std::string::npos)
         << last_;
-    EXPECT_EQ(TransactionCount(d), 1u);
+    EXPECT_EQ(TxnCount(d), 1u);
   }
 }
 
@@ -377,8 +362,7 @@ TEST_F(CanadaEndToEnd, LinkRetriesOnEmptyBodies) {
   Link link{"label", test_.URL("/artifact/2"), "application/pdf", {}};
   int pauses = 0;
   link.Get("cp-user", "cp-pass", kLinkRetries, [&] { ++pauses; });
-  const std::string logs = log::CapturedForTest();
-  log::CaptureForTest(false);
+  const std::string logs = zv::test::EndLogCapture();
   EXPECT_EQ(test_.Requests().size(), 1u);
   EXPECT_EQ(pauses, 0);
   EXPECT_TRUE(link.Contents.empty());
@@ -445,19 +429,14 @@ TEST_F(CanadaEndToEnd, CredentialCanary) {
   auto d = Run("submitshipment", "{" + creds + R"("account_number":"1","debug":true})");
   outputs += last_;
   EXPECT_EQ(Code(d), 200) << last_;
-  const std::string logs = log::CapturedForTest();
-  log::CaptureForTest(false);
+  const std::string logs = zv::test::EndLogCapture();
   EXPECT_NE(logs.find("not fetched"), std::string::npos) << logs;
   EXPECT_NE(logs.find("cannot read the receipt"), std::string::npos) << logs;
 
   // Sent to the carrier as basic authentication...
   for (const auto& r : test_.Requests()) EXPECT_EQ(r.Header("Authorization"), Basic(user, pass)) << r.Path;
   // ...and nowhere else.
-  std::string history;
-  for (const auto& h : api::RecentHistory(3)) {
-    history += h.Request + h.Response;
-    for (const auto& t : h.Transactions) history += t.Request + t.Response + t.URL;
-  }
+  const std::string history = zv::test::HistoryText(api::RecentHistory(3));
   for (const std::string& secret : {user, pass, helpers::EncodeBase64(user + ":" + pass)}) {
     EXPECT_EQ(outputs.find(secret), std::string::npos) << secret;
     EXPECT_EQ(logs.find(secret), std::string::npos) << secret;

@@ -11,10 +11,14 @@
 #include "dhl/express.h"
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 #include "tests/support/paths.h"
 
 namespace zv::dhl {
 namespace {
+
+using zv::test::Code;
+using zv::test::Txns;
 
 std::string Fixture(const std::string& name) { return test::Fixture("dhl/fixtures/" + name); }
 
@@ -27,20 +31,12 @@ class DhlEndToEnd : public ::testing::Test {
   }
 
   rapidjson::Document Run(const std::string& action, const std::string& params) {
-    last_ = api::DoRequest(R"({"carrier":"dhl","action":")" + action + R"(","params":)" + params + "}");
-    rapidjson::Document d;
-    d.Parse(last_.c_str());
-    EXPECT_FALSE(d.HasParseError()) << last_;
-    return d;
+    return zv::test::RunAction("dhl", action, params, last_);
   }
 
-  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
-  static const rapidjson::Value& Transactions(const rapidjson::Document& d) {
-    return d["meta"]["debug_information"]["transactions"];
-  }
   static size_t TransactionCount(const rapidjson::Document& d) {
     if (!d["meta"].HasMember("debug_information")) return 0;
-    const auto& t = Transactions(d);
+    const auto& t = Txns(d);
     return t.IsArray() ? t.Size() : 0;
   }
 
@@ -77,7 +73,7 @@ TEST_F(DhlEndToEnd, Rates) {
       << body;
 
   ASSERT_EQ(TransactionCount(d), 1u);
-  const auto& t = Transactions(d)[0];
+  const auto& t = Txns(d)[0];
   EXPECT_EQ(t["url"].GetString(), mock_.URL("/XMLShippingServlet"));
   EXPECT_EQ(t["status_code"].GetInt(), 0);
   EXPECT_EQ(t["duration"].GetInt64(), 0);
@@ -242,8 +238,7 @@ TEST_F(DhlEndToEnd, CredentialCanary) {
   }
   // The password does reach the carrier.
   for (const auto& r : mock_.Requests()) EXPECT_NE(r.Body.find("<Password>" + pass + "</Password>"), std::string::npos);
-  std::string logged = log::CapturedForTest();
-  log::CaptureForTest(false);
+  std::string logged = zv::test::EndLogCapture();
   EXPECT_EQ(logged.find(pass), std::string::npos);
 }
 

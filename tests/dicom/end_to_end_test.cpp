@@ -11,9 +11,13 @@
 #include "helpers/base64.h"
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 
 namespace zv::dicom {
 namespace {
+
+using zv::test::Code;
+using zv::test::Txns;
 
 class DicomEndToEnd : public ::testing::Test {
  protected:
@@ -24,15 +28,7 @@ class DicomEndToEnd : public ::testing::Test {
   }
 
   rapidjson::Document Run(const std::string& action, const std::string& params) {
-    last_ = api::DoRequest(R"({"carrier":"dicom","action":")" + action + R"(","params":)" + params + "}");
-    rapidjson::Document d;
-    d.Parse(last_.c_str());
-    EXPECT_FALSE(d.HasParseError()) << last_;
-    return d;
-  }
-  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
-  static const rapidjson::Value& Txns(const rapidjson::Document& d) {
-    return d["meta"]["debug_information"]["transactions"];
+    return zv::test::RunAction("dicom", action, params, last_);
   }
 
   mock::ScopedEnv env_;
@@ -159,8 +155,7 @@ TEST_F(DicomEndToEnd, CredentialsNeverRecorded) {
   log::CaptureForTest(true);
   mock_.Enqueue(200, R"({"rates":[{"total":1}]})");
   auto d = Run("getallrates", kRateParams);
-  std::string logs = log::CapturedForTest();
-  log::CaptureForTest(false);
+  std::string logs = zv::test::EndLogCapture();
   ASSERT_EQ(Code(d), 200);
   EXPECT_EQ(last_.find("S3cr3t-Dicom"), std::string::npos);
   EXPECT_EQ(logs.find("S3cr3t-Dicom"), std::string::npos);

@@ -10,9 +10,18 @@
 #include "helpers/log.h"
 #include "tests/fedex/fedex_test_util.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 
 namespace zv::fedex {
 namespace {
+
+using zv::test::Code;
+using zv::test::Data;
+using zv::test::Txns;
+using zv::test::Str;
+using zv::test::Message;
+using zv::test::XmlHeaders;
+using zv::test::Exec;
 
 using test::Envelope;
 using test::FedexFixture;
@@ -30,24 +39,6 @@ std::string Request(const std::string& action, const std::string& params) {
          R"(","account_number":"510087020","meter_number":"118785166")" + (params.empty() ? "" : "," + params) +
          "}}";
 }
-
-rapidjson::Document Exec(const std::string& request_json) {
-  std::string out = api::DoRequest(request_json);
-  rapidjson::Document d;
-  d.Parse(out.c_str());
-  EXPECT_FALSE(d.HasParseError()) << out;
-  return d;
-}
-
-const rapidjson::Value& Data(const rapidjson::Document& d) { return d["data"]; }
-const rapidjson::Value& Txns(const rapidjson::Document& d) { return d["meta"]["debug_information"]["transactions"]; }
-std::string Str(const rapidjson::Value& v) { return v.IsString() ? v.GetString() : "<not a string>"; }
-int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
-std::string Message(const rapidjson::Document& d) {
-  return d["meta"].HasMember("error_message") ? Str(d["meta"]["error_message"]) : "";
-}
-
-mock::HeaderList XmlHeaders() { return {{"Content-Type", "text/xml; charset=utf-8"}}; }
 
 std::string Letter() {
   return Envelope(
@@ -207,8 +198,7 @@ TEST_F(FedexEndToEnd, LetterFailureIsLoggedOnly) {
   log::CaptureForTest(true);
   AnswerTrack(mock_, Xml(TrackReply()), {.Status = 500, .Mode = mock::Fault::kHtmlError});
   auto d = Exec(Request("track", R"("tracking_number":"794887075005")"));
-  const std::string logged = log::CapturedForTest();
-  log::CaptureForTest(false);
+  const std::string logged = zv::test::EndLogCapture();
   EXPECT_EQ(Code(d), 200);
   EXPECT_TRUE(Data(d)["errors"].IsNull());
   EXPECT_EQ(Str(Data(d)["packages"][0]["activity"][0]["proof_of_delivery"]), "");
@@ -459,8 +449,7 @@ TEST_F(FedexEndToEnd, CanarySecretsNeverRecorded) {
   const char* actions[] = {"getallrates", "timeintransit", "track", "addressvalidate", "findlocations"};
   std::vector<std::string> outputs;
   for (const char* a : actions) outputs.push_back(api::DoRequest(Request(a, R"("tracking_number":"1")")));
-  const std::string logged = log::CapturedForTest();
-  log::CaptureForTest(false);
+  const std::string logged = zv::test::EndLogCapture();
 
   auto seen = mock_.Requests();
   ASSERT_EQ(seen.size(), 6u);

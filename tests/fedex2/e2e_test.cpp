@@ -15,6 +15,7 @@
 #include "helpers/log.h"
 #include "tests/fedex2/fedex2_test_util.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 
 namespace zv::fedex {
 namespace {
@@ -26,7 +27,7 @@ using test2::Envelope;
 constexpr const char* kPassword = "Pa55-Canary-c0ffee";
 constexpr const char* kKey = "Key-Canary-5eed";
 
-const mock::HeaderList kXml = {{"Content-Type", "text/xml; charset=utf-8"}};
+const mock::HeaderList kXml = zv::test::XmlHeaders();
 
 // One request through the dispatcher; the answer parsed.
 struct Call {
@@ -37,19 +38,15 @@ struct Call {
     text = api::DoRequest(R"({"carrier":"FedEx","action":")" + action +
                           R"(","params":{"debug":true,"account_number":"510087","meter_number":"118","key":")" + kKey +
                           R"(","password":")" + kPassword + "\"" + (params.empty() ? "" : "," + params) + "}}");
-    doc.Parse(text.c_str());
-    EXPECT_FALSE(doc.HasParseError()) << text;
+    doc = zv::test::ParseEnvelope(text);
   }
-  int code() const { return doc["meta"]["code"].GetInt(); }
-  const rapidjson::Value& data() const { return doc["data"]; }
+  int code() const { return zv::test::Code(doc); }
+  const rapidjson::Value& data() const { return zv::test::Data(doc); }
   const rapidjson::Value& errors() const { return doc["data"]["errors"]; }
   size_t error_count() const { return data().IsObject() && errors().IsArray() ? errors().Size() : 0; }
   std::string error(size_t i, const char* field = "description") const { return str(errors()[i][field]); }
-  const rapidjson::Value& transactions() const { return doc["meta"]["debug_information"]["transactions"]; }
-  size_t transaction_count() const {
-    const auto& t = transactions();
-    return t.IsArray() ? t.Size() : 0;
-  }
+  const rapidjson::Value& transactions() const { return zv::test::Txns(doc); }
+  size_t transaction_count() const { return zv::test::TxnCount(doc); }
   std::string error_message() const {
     const auto& m = doc["meta"]["error_message"];
     return m.IsString() ? m.GetString() : "";
@@ -443,13 +440,11 @@ TEST_F(FedexEndToEnd, CanaryCredentialsMasked) {
 
     auto history = api::RecentHistory(1);
     ASSERT_EQ(history.size(), 1u);
-    std::string all = history[0].Request + history[0].Response;
-    for (const auto& t : history[0].Transactions) all += t.Request + t.Response + t.URL;
+    const std::string all = zv::test::HistoryText(history);
     EXPECT_EQ(all.find(kKey), std::string::npos);
     EXPECT_EQ(Count(all, kPassword), Count(all, std::string(kPassword) + "-not-a-secret-field"));
   }
-  const std::string logged = log::CapturedForTest();
-  log::CaptureForTest(false);
+  const std::string logged = zv::test::EndLogCapture();
   EXPECT_EQ(logged.find(kKey), std::string::npos) << logged;
   EXPECT_EQ(logged.find(std::string(kPassword) + "<"), std::string::npos) << logged;
   EXPECT_EQ(logged.find(std::string(kPassword) + "\""), std::string::npos) << logged;

@@ -10,9 +10,13 @@
 #include "api/history.h"
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 
 namespace zv::gso {
 namespace {
+
+using zv::test::Code;
+using zv::test::Txns;
 
 constexpr const char* kNS = "http://gso.com/GsoShipWS";
 
@@ -31,15 +35,7 @@ class GsoEndToEnd : public ::testing::Test {
     for (const char* v : {"ZV_GSO_USERNAME", "ZV_GSO_PASSWORD", "ZV_GSO_ACCOUNT_NUMBER"}) env_.Unset(v);
   }
   rapidjson::Document Run(const std::string& action, const std::string& params) {
-    last_ = api::DoRequest(R"({"carrier":"gso","action":")" + action + R"(","params":)" + params + "}");
-    rapidjson::Document d;
-    d.Parse(last_.c_str());
-    EXPECT_FALSE(d.HasParseError()) << last_;
-    return d;
-  }
-  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
-  static const rapidjson::Value& Txns(const rapidjson::Document& d) {
-    return d["meta"]["debug_information"]["transactions"];
+    return zv::test::RunAction("gso", action, params, last_);
   }
 
   mock::ScopedEnv env_;
@@ -164,8 +160,7 @@ TEST_F(GsoEndToEnd, CredentialsNeverRecorded) {
   mock_.Enqueue(200, "");
   auto d = Run("getallrates", std::string("{") + kCreds + "}");
   Run("voidshipment", std::string("{") + kCreds + "}");
-  std::string logs = log::CapturedForTest();
-  log::CaptureForTest(false);
+  std::string logs = zv::test::EndLogCapture();
   ASSERT_EQ(Code(d), 200);
   EXPECT_EQ(logs.find("S3cr3t-Gso"), std::string::npos) << logs;
   for (const auto& h : api::RecentHistory(2)) {

@@ -11,10 +11,14 @@
 #include "helpers/helpers.h"
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 #include "transport/mask.h"
 
 namespace zv::ontrac {
 namespace {
+
+using zv::test::Code;
+using zv::test::Txns;
 
 class OnTracEndToEnd : public ::testing::Test {
  protected:
@@ -27,15 +31,7 @@ class OnTracEndToEnd : public ::testing::Test {
   }
 
   rapidjson::Document Run(const std::string& action, const std::string& params) {
-    last_ = api::DoRequest(R"({"carrier":"ontrac","action":")" + action + R"(","params":)" + params + "}");
-    rapidjson::Document d;
-    d.Parse(last_.c_str());
-    EXPECT_FALSE(d.HasParseError()) << last_;
-    return d;
-  }
-  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
-  static const rapidjson::Value& Txns(const rapidjson::Document& d) {
-    return d["meta"]["debug_information"]["transactions"];
+    return zv::test::RunAction("ontrac", action, params, last_);
   }
   static std::string QueryValue(const std::string& path, const std::string& name) {
     auto q = path.find('?');
@@ -197,8 +193,7 @@ TEST_F(OnTracEndToEnd, CredentialsNeverRecorded) {
   mock_.Enqueue(200, "<R><Shipments><Shipment><Tracking>D</Tracking></Shipment></Shipments></R>");
   std::string second = api::DoRequest(
       R"({"carrier":"ontrac","action":"submitshipment","params":{"debug":true,"packages":[{"weight":1}]}})");
-  std::string logs = log::CapturedForTest();
-  log::CaptureForTest(false);
+  std::string logs = zv::test::EndLogCapture();
   ASSERT_EQ(Code(d), 200) << last_;
   for (const std::string& secret : {std::string("S3cr3t-OnTrac"), std::string("testpass")}) {
     EXPECT_EQ(last_.find(secret), std::string::npos);

@@ -13,20 +13,17 @@
 #include "helpers/helpers.h"
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 #include "tests/support/paths.h"
 
 namespace zv::purolator {
 namespace {
 
-constexpr const char* kPath = "/EWS/V1/Estimating/EstimatingService.asmx";
+using zv::test::A;
+using zv::test::Code;
+using zv::test::Txns;
 
-mock::Answer A(int status, std::string body, mock::Fault mode = mock::Fault::kNone) {
-  mock::Answer a;
-  a.Status = status;
-  a.Body = std::move(body);
-  a.Mode = mode;
-  return a;
-}
+constexpr const char* kPath = "/EWS/V1/Estimating/EstimatingService.asmx";
 
 class PurolatorEndToEnd : public ::testing::Test {
  protected:
@@ -38,16 +35,7 @@ class PurolatorEndToEnd : public ::testing::Test {
   }
 
   rapidjson::Document Run(const std::string& params) {
-    last_ = api::DoRequest(R"({"carrier":"purolator","action":"getallrates","params":)" + params + "}");
-    rapidjson::Document d;
-    d.Parse(last_.c_str());
-    EXPECT_FALSE(d.HasParseError()) << last_;
-    return d;
-  }
-
-  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
-  static const rapidjson::Value& Transactions(const rapidjson::Document& d) {
-    return d["meta"]["debug_information"]["transactions"];
+    return zv::test::RunAction("purolator", "getallrates", params, last_);
   }
 
   mock::MockCarrier test_;
@@ -91,8 +79,8 @@ TEST_F(PurolatorEndToEnd, FullEstimateOnTheDevelopmentHost) {
   EXPECT_NE(seen.Body.find("<TotalWeight><Value>2.5</Value><WeightUnit>lb</WeightUnit></TotalWeight>"),
             std::string::npos);
 
-  ASSERT_EQ(Transactions(d).Size(), 1u);
-  const auto& t = Transactions(d)[0];
+  ASSERT_EQ(Txns(d).Size(), 1u);
+  const auto& t = Txns(d)[0];
   EXPECT_EQ(t["url"].GetString(), test_.URL(kPath));
   EXPECT_EQ(t["status_code"].GetInt(), 0);
   EXPECT_EQ(t["request"].GetString(), seen.Body);
@@ -106,7 +94,7 @@ TEST_F(PurolatorEndToEnd, ProductionHostWithoutDebugMode) {
   ASSERT_EQ(production_.Requests().size(), 1u);
   EXPECT_EQ(production_.Requests()[0].Path, kPath);
   EXPECT_TRUE(test_.Requests().empty());
-  EXPECT_EQ(Transactions(d)[0]["url"].GetString(), production_.URL(kPath));
+  EXPECT_EQ(Txns(d)[0]["url"].GetString(), production_.URL(kPath));
 }
 
 TEST_F(PurolatorEndToEnd, BadAnswersAreOneEntryAndTheError) {
@@ -144,8 +132,8 @@ TEST_F(PurolatorEndToEnd, BadAnswersAreOneEntryAndTheError) {
     ASSERT_EQ(d["data"]["errors"].Size(), 1u);
     EXPECT_EQ(d["data"]["errors"][0]["description"].GetString(), message);
     EXPECT_STREQ(d["data"]["errors"][0]["code"].GetString(), "");
-    ASSERT_EQ(Transactions(d).Size(), 1u);
-    const auto& t = Transactions(d)[0];
+    ASSERT_EQ(Txns(d).Size(), 1u);
+    const auto& t = Txns(d)[0];
     EXPECT_NE(std::string(t["request"].GetString()).find("GetFullEstimateRequest"), std::string::npos);
     EXPECT_EQ(std::string(t["response"].GetString()).empty(), !c.response_recorded);
   }
@@ -191,21 +179,16 @@ TEST_F(PurolatorEndToEnd, CredentialCanary) {
   for (int i = 0; i < 2; ++i) {
     auto d = Run(R"({"username":")" + user + R"(","password":")" + pass +
                  R"(","packages":[{"weight":1}],"debug":true,"test":true})");
-    EXPECT_EQ(Transactions(d).Size(), 1u);
+    EXPECT_EQ(Txns(d).Size(), 1u);
     outputs += last_;
   }
   // The credentials travel to the carrier, as basic authentication only...
   ASSERT_EQ(test_.Requests().size(), 2u);
   EXPECT_EQ(test_.Requests()[0].Header("Authorization"), "Basic " + helpers::EncodeBase64(user + ":" + pass));
   // ...and show nowhere else.
-  const std::string logs = log::CapturedForTest();
-  log::CaptureForTest(false);
+  const std::string logs = zv::test::EndLogCapture();
   EXPECT_FALSE(logs.empty());
-  std::string history;
-  for (const auto& h : api::RecentHistory(2)) {
-    history += h.Request + h.Response;
-    for (const auto& t : h.Transactions) history += t.Request + t.Response + t.URL;
-  }
+  const std::string history = zv::test::HistoryText(api::RecentHistory(2));
   for (const std::string& secret : {user, pass}) {
     EXPECT_EQ(outputs.find(secret), std::string::npos) << secret;
     EXPECT_EQ(logs.find(secret), std::string::npos) << secret;

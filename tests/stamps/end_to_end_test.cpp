@@ -14,10 +14,18 @@
 #include "helpers/log.h"
 #include "stamps/carrier.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 #include "tests/stamps/stamps_test_util.h"
 
 namespace zv::stamps {
 namespace {
+
+using zv::test::Data;
+using zv::test::Txns;
+using zv::test::TxnCount;
+using zv::test::Str;
+using zv::test::XmlHeaders;
+using zv::test::Exec;
 
 using test::Answer;
 using test::Envelope;
@@ -37,21 +45,6 @@ std::string Request(const std::string& action, const std::string& params) {
   return std::string(R"({"carrier":"stamps","action":")") + action + R"(","params":{"debug":true,"username":")" +
          kUser + R"(","password":")" + kCanaryPassword + "\"" + (params.empty() ? "" : "," + params) + "}}";
 }
-
-rapidjson::Document Exec(const std::string& request_json) {
-  std::string out = api::DoRequest(request_json);
-  rapidjson::Document d;
-  d.Parse(out.c_str());
-  EXPECT_FALSE(d.HasParseError()) << out;
-  return d;
-}
-
-const rapidjson::Value& Data(const rapidjson::Document& d) { return d["data"]; }
-const rapidjson::Value& Txns(const rapidjson::Document& d) { return d["meta"]["debug_information"]["transactions"]; }
-// Number of transactions; the list is null when there were none.
-size_t TxnCount(const rapidjson::Document& d) { return Txns(d).IsArray() ? Txns(d).Size() : 0; }
-std::string Str(const rapidjson::Value& v) { return v.IsString() ? v.GetString() : "<not a string>"; }
-mock::HeaderList XmlHeaders() { return {{"Content-Type", "text/xml; charset=utf-8"}}; }
 
 class StampsEndToEnd : public ::testing::Test {
  protected:
@@ -633,8 +626,7 @@ TEST_F(StampsEndToEnd, CanarySecretsNeverRecorded) {
     posts += s.answers.size();
     outputs.push_back(api::DoRequest(Request(s.action, R"("packages":[{"weight":1}],"amount":5)")));
   }
-  const std::string logged = log::CapturedForTest();
-  log::CaptureForTest(false);
+  const std::string logged = zv::test::EndLogCapture();
 
   // The carrier did get them.
   auto seen = Posts();
@@ -645,10 +637,7 @@ TEST_F(StampsEndToEnd, CanarySecretsNeverRecorded) {
   }
   std::string everything = logged;
   for (const auto& o : outputs) everything += o;
-  for (const api::HistoryRecord& h : api::RecentHistory(std::size(steps))) {
-    everything += h.Request + h.Response;
-    for (const auto& t : h.Transactions) everything += t.Request + t.Response + t.URL;
-  }
+  everything += zv::test::HistoryText(api::RecentHistory(std::size(steps)));
   EXPECT_NE(everything.find("<IntegrationID>****</IntegrationID>"), std::string::npos);
   EXPECT_EQ(everything.find(kCanaryPassword), std::string::npos);
   EXPECT_EQ(everything.find(kCanaryID), std::string::npos);

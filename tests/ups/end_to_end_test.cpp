@@ -9,10 +9,17 @@
 #include "api/history.h"
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 #include "tests/ups/ups_test_util.h"
 
 namespace zv::ups {
 namespace {
+
+using zv::test::Data;
+using zv::test::Txns;
+using zv::test::Str;
+using zv::test::XmlHeaders;
+using zv::test::Exec;
 
 using test::Envelope;
 using test::UpsFixture;
@@ -26,20 +33,6 @@ std::string Request(const std::string& action, const std::string& params) {
          R"(","password":")" + kCanaryPassword + R"(","key":")" + kCanaryKey + "\"" +
          (params.empty() ? "" : "," + params) + "}}";
 }
-
-rapidjson::Document Exec(const std::string& request_json) {
-  std::string out = api::DoRequest(request_json);
-  rapidjson::Document d;
-  d.Parse(out.c_str());
-  EXPECT_FALSE(d.HasParseError()) << out;
-  return d;
-}
-
-const rapidjson::Value& Data(const rapidjson::Document& d) { return d["data"]; }
-const rapidjson::Value& Txns(const rapidjson::Document& d) { return d["meta"]["debug_information"]["transactions"]; }
-std::string Str(const rapidjson::Value& v) { return v.IsString() ? v.GetString() : "<not a string>"; }
-
-mock::HeaderList XmlHeaders() { return {{"Content-Type", "text/xml; charset=utf-8"}}; }
 
 class UpsEndToEnd : public ::testing::Test {
  protected:
@@ -351,8 +344,7 @@ TEST_F(UpsEndToEnd, CanarySecretsNeverRecorded) {
     mock_.Enqueue(200, s.answer, XmlHeaders());
     outputs.push_back(api::DoRequest(Request(s.action, R"("tracking_number":"1Z","shipment_id":"1Z")")));
   }
-  const std::string logged = log::CapturedForTest();
-  log::CaptureForTest(false);
+  const std::string logged = zv::test::EndLogCapture();
 
   // The carrier did get them.
   auto seen = mock_.Requests();
@@ -363,10 +355,7 @@ TEST_F(UpsEndToEnd, CanarySecretsNeverRecorded) {
   }
   std::string everything = logged;
   for (const auto& o : outputs) everything += o;
-  for (const api::HistoryRecord& h : api::RecentHistory(std::size(steps))) {
-    everything += h.Request + h.Response;
-    for (const auto& t : h.Transactions) everything += t.Request + t.Response + t.URL;
-  }
+  everything += zv::test::HistoryText(api::RecentHistory(std::size(steps)));
   EXPECT_NE(everything.find("<Username>ups-user</Username>"), std::string::npos);
   EXPECT_EQ(everything.find(kCanaryPassword), std::string::npos);
   EXPECT_EQ(everything.find(kCanaryKey), std::string::npos);

@@ -12,6 +12,7 @@
 #include "api/history.h"
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 #include "tests/ups2/ups2_test_util.h"
 
 namespace zv::ups {
@@ -24,7 +25,7 @@ using test2::Fixture;
 constexpr const char* kPassword = "Pa55-Canary-7f3e";
 constexpr const char* kKey = "Key-Canary-91ab";
 
-const mock::HeaderList kXml = {{"Content-Type", "text/xml; charset=utf-8"}};
+const mock::HeaderList kXml = zv::test::XmlHeaders();
 
 std::string Credentials() {
   return std::string(R"("username":"shipper-user","password":")") + kPassword + R"(","key":")" + kKey + R"(")";
@@ -38,16 +39,12 @@ struct Call {
   Call(const std::string& action, const std::string& params) {
     text = api::DoRequest(R"({"carrier":"UPS","action":")" + action + R"(","params":{"debug":true,)" +
                           Credentials() + (params.empty() ? "" : "," + params) + "}}");
-    doc.Parse(text.c_str());
-    EXPECT_FALSE(doc.HasParseError()) << text;
+    doc = zv::test::ParseEnvelope(text);
   }
-  int code() const { return doc["meta"]["code"].GetInt(); }
-  const rapidjson::Value& data() const { return doc["data"]; }
-  const rapidjson::Value& transactions() const { return doc["meta"]["debug_information"]["transactions"]; }
-  size_t transaction_count() const {
-    const auto& t = transactions();
-    return t.IsArray() ? t.Size() : 0;
-  }
+  int code() const { return zv::test::Code(doc); }
+  const rapidjson::Value& data() const { return zv::test::Data(doc); }
+  const rapidjson::Value& transactions() const { return zv::test::Txns(doc); }
+  size_t transaction_count() const { return zv::test::TxnCount(doc); }
   std::string error_message() const {
     const auto& m = doc["meta"]["error_message"];
     return m.IsString() ? m.GetString() : "";
@@ -430,13 +427,11 @@ TEST_F(UpsEndToEnd, CanaryCredentialsMasked) {
 
     auto history = api::RecentHistory(1);
     ASSERT_EQ(history.size(), 1u);
-    std::string all = history[0].Request + history[0].Response;
-    for (const auto& t : history[0].Transactions) all += t.Request + t.Response + t.URL;
+    const std::string all = zv::test::HistoryText(history);
     EXPECT_EQ(all.find(kKey), std::string::npos);
     EXPECT_EQ(Count(all, kPassword), Count(all, std::string(kPassword) + "-not-a-secret-field"));
   }
-  const std::string logged = log::CapturedForTest();
-  log::CaptureForTest(false);
+  const std::string logged = zv::test::EndLogCapture();
   EXPECT_EQ(logged.find(kKey), std::string::npos) << logged;
   EXPECT_EQ(logged.find(std::string(kPassword) + "\""), std::string::npos) << logged;
   EXPECT_EQ(logged.find(std::string(kPassword) + "<"), std::string::npos) << logged;

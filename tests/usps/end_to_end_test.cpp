@@ -11,33 +11,19 @@
 #include "api/history.h"
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 #include "tests/support/paths.h"
 
 namespace zv::usps {
 namespace {
 
+using zv::test::A;
+using zv::test::FormDecode;
+using zv::test::Code;
+using zv::test::Txns;
+using zv::test::TxnCount;
+
 std::string Fixture(const std::string& name) { return test::Fixture("usps/fixtures/" + name); }
-
-mock::Answer A(int status, std::string body, mock::Fault mode = mock::Fault::kNone) {
-  mock::Answer a;
-  a.Status = status;
-  a.Body = std::move(body);
-  a.Mode = mode;
-  return a;
-}
-
-// application/x-www-form-urlencoded decoding of one value.
-std::string FormDecode(std::string_view v) {
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] == '+') out += ' ';
-    else if (v[i] == '%' && i + 2 < v.size()) {
-      out += static_cast<char>(std::stoi(std::string(v.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else out += v[i];
-  }
-  return out;
-}
 
 struct Form {
   std::string API, XML;
@@ -65,20 +51,7 @@ class UspsEndToEnd : public ::testing::Test {
 
   // Runs a request; the envelope as a JSON document.
   rapidjson::Document Run(const std::string& action, const std::string& params) {
-    last_ = api::DoRequest(R"({"carrier":"usps","action":")" + action + R"(","params":)" + params + "}");
-    rapidjson::Document d;
-    d.Parse(last_.c_str());
-    EXPECT_FALSE(d.HasParseError()) << last_;
-    return d;
-  }
-
-  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
-  static const rapidjson::Value& Transactions(const rapidjson::Document& d) {
-    return d["meta"]["debug_information"]["transactions"];
-  }
-  static size_t TransactionCount(const rapidjson::Document& d) {
-    const auto& t = Transactions(d);
-    return t.IsArray() ? t.Size() : 0;
+    return zv::test::RunAction("usps", action, params, last_);
   }
 
   mock::ScopedEnv env_;
@@ -118,8 +91,8 @@ TEST_F(UspsEndToEnd, DomesticRates) {
       << f.XML;
   EXPECT_NE(f.XML.find("<SpecialServices><SpecialService>100</SpecialService></SpecialServices>"), std::string::npos);
 
-  ASSERT_EQ(TransactionCount(d), 1u);
-  const auto& t = Transactions(d)[0];
+  ASSERT_EQ(TxnCount(d), 1u);
+  const auto& t = Txns(d)[0];
   EXPECT_EQ(t["url"].GetString(), mock_.URL("/ShippingAPI.dll"));
   EXPECT_EQ(t["status_code"].GetInt(), 0);
   EXPECT_GT(t["duration"].GetInt64(), 0);
@@ -154,7 +127,7 @@ TEST_F(UspsEndToEnd, AddressValidation) {
   EXPECT_TRUE(a["city_state_zip_match"].GetBool());
   EXPECT_STREQ(a["country"].GetString(), "US");
   EXPECT_TRUE(a["suggestions"].IsNull());
-  EXPECT_EQ(TransactionCount(d), 1u);
+  EXPECT_EQ(TxnCount(d), 1u);
   EXPECT_EQ(ReadForm(mock_.Requests().at(0).Body).API, "Verify");
 }
 
@@ -168,7 +141,7 @@ TEST_F(UspsEndToEnd, Tracking) {
   EXPECT_STREQ(t["service"]["code"].GetString(), "1");
   ASSERT_EQ(t["packages"].Size(), 1u);
   EXPECT_EQ(t["packages"][0]["activity"].Size(), 10u);
-  EXPECT_EQ(TransactionCount(d), 1u);
+  EXPECT_EQ(TxnCount(d), 1u);
   Form f = ReadForm(mock_.Requests().at(0).Body);
   EXPECT_EQ(f.API, "TrackV2");
   EXPECT_NE(f.XML.find("<TrackID ID=\"9102901000462189604217\"></TrackID>"), std::string::npos);
@@ -189,10 +162,10 @@ TEST_F(UspsEndToEnd, ServiceCommitmentsMakeFourCallsInOrder) {
   const char* apis[] = {"StandardB", "PriorityMail", "FirstClassMail", "ExpressMailCommitment"};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadForm(seen[i].Body).API, apis[i]);
   EXPECT_NE(ReadForm(seen[3].Body).XML.find("<Date></Date>"), std::string::npos);
-  ASSERT_EQ(TransactionCount(d), 4u);
+  ASSERT_EQ(TxnCount(d), 4u);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(Transactions(d)[i]["duration"].GetInt64(), 0);
-    EXPECT_EQ(ReadForm(Transactions(d)[i]["request"].GetString()).API, apis[i]);
+    EXPECT_EQ(Txns(d)[i]["duration"].GetInt64(), 0);
+    EXPECT_EQ(ReadForm(Txns(d)[i]["request"].GetString()).API, apis[i]);
   }
 
   // A carrier error in the last answer is an entry.
@@ -211,7 +184,7 @@ TEST_F(UspsEndToEnd, ServiceCommitmentsReportOnlyTheLastCallsFailure) {
   for (int i = 0; i < 3; ++i) mock_.Enqueue(200, kStandardAnswer);
   auto d = Run("timeintransit", R"({"debug":true})");
   EXPECT_EQ(Code(d), 200) << last_;
-  EXPECT_EQ(TransactionCount(d), 3u);
+  EXPECT_EQ(TxnCount(d), 3u);
   EXPECT_TRUE(d["data"].IsObject());
 
   // The last answer is not XML: its error, four transactions, the data of the third call.
@@ -220,7 +193,7 @@ TEST_F(UspsEndToEnd, ServiceCommitmentsReportOnlyTheLastCallsFailure) {
   mock_.Enqueue(200, "<ExpressMailCommitmentResponse><Broken");
   d = Run("timeintransit", R"({"debug":true})");
   EXPECT_EQ(Code(d), 500) << last_;
-  EXPECT_EQ(TransactionCount(d), 4u);
+  EXPECT_EQ(TxnCount(d), 4u);
   EXPECT_TRUE(d["data"].IsObject());
 }
 
@@ -244,8 +217,8 @@ TEST_F(UspsEndToEnd, ScanFormProductionAndStaging) {
       << f.XML;
   EXPECT_NE(f.XML.find("<PackageDetail><PkgBarcode>A1</PkgBarcode></PackageDetail><PackageDetail><PkgBarcode>B2"),
             std::string::npos);
-  ASSERT_EQ(TransactionCount(d), 1u);
-  EXPECT_GT(Transactions(d)[0]["duration"].GetInt64(), 0);
+  ASSERT_EQ(TxnCount(d), 1u);
+  EXPECT_GT(Txns(d)[0]["duration"].GetInt64(), 0);
 
   // debug_mode posts to the staging endpoint.
   mock::MockCarrier staging;
@@ -255,7 +228,7 @@ TEST_F(UspsEndToEnd, ScanFormProductionAndStaging) {
   ASSERT_EQ(Code(d), 200) << last_;
   EXPECT_EQ(staging.Requests().size(), 1u);
   EXPECT_EQ(mock_.Requests().size(), 1u);
-  EXPECT_EQ(Transactions(d)[0]["url"].GetString(), staging.URL("/ShippingAPI.dll"));
+  EXPECT_EQ(Txns(d)[0]["url"].GetString(), staging.URL("/ShippingAPI.dll"));
   EXPECT_NE(ReadForm(staging.Requests().at(0).Body).XML.find("<SCANRequest USERID=\"\">"), std::string::npos);
 
   // The secure endpoint's own setting wins over the production host.
@@ -337,7 +310,7 @@ TEST_F(UspsEndToEnd, BadAnswersBecomeErrorsOrEntries) {
         EXPECT_TRUE(d["meta"]["error_message"].IsString());
       }
       EXPECT_EQ(d["data"].IsObject(), e.data) << last_;
-      EXPECT_EQ(TransactionCount(d), e.transactions) << last_;
+      EXPECT_EQ(TxnCount(d), e.transactions) << last_;
       if (e.data) {
         const auto& errs = d["data"]["errors"];
         EXPECT_EQ(errs.IsArray() ? errs.Size() : 0, e.errors) << last_;
@@ -388,7 +361,7 @@ TEST_F(UspsEndToEnd, CredentialCanary) {
     auto d = Run(s.action, R"({"username":")" + user + R"(","password":")" + pass + R"(","to_country":")" + country +
                                R"(","debug":true})");
     EXPECT_EQ(Code(d), 200) << last_;
-    EXPECT_GE(TransactionCount(d), 1u);
+    EXPECT_GE(TxnCount(d), 1u);
     // The user id travels to the carrier (the password is no part of these calls)...
     auto seen = mock_.Requests();
     ASSERT_FALSE(seen.empty());
@@ -407,8 +380,7 @@ TEST_F(UspsEndToEnd, CredentialCanary) {
       EXPECT_EQ(t.Request.find(pass), std::string::npos);
     }
   }
-  std::string logged = log::CapturedForTest();
-  log::CaptureForTest(false);
+  std::string logged = zv::test::EndLogCapture();
   EXPECT_EQ(logged.find(user), std::string::npos);
   EXPECT_EQ(logged.find(pass), std::string::npos);
   mock_.SetDefaultAnswer(A(404, ""));

@@ -13,33 +13,18 @@
 #include "api/history.h"
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 #include "tests/support/paths.h"
 
 namespace zv::usps {
 namespace {
 
+using zv::test::A;
+using zv::test::FormDecode;
+using zv::test::Code;
+using zv::test::Txns;
+
 std::string Fixture(const std::string& name) { return test::Fixture("usps2/fixtures/" + name); }
-
-mock::Answer A(int status, std::string body, mock::Fault mode = mock::Fault::kNone) {
-  mock::Answer a;
-  a.Status = status;
-  a.Body = std::move(body);
-  a.Mode = mode;
-  return a;
-}
-
-// application/x-www-form-urlencoded decoding of one value.
-std::string FormDecode(std::string_view v) {
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] == '+') out += ' ';
-    else if (v[i] == '%' && i + 2 < v.size()) {
-      out += static_cast<char>(std::stoi(std::string(v.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else out += v[i];
-  }
-  return out;
-}
 
 struct Form {
   std::string API, XML;
@@ -87,20 +72,12 @@ class LabelsEndToEnd : public ::testing::Test {
   }
 
   rapidjson::Document Run(const std::string& carrier, const std::string& action, const std::string& params) {
-    last_ = api::DoRequest(R"({"carrier":")" + carrier + R"(","action":")" + action + R"(","params":)" + params + "}");
-    rapidjson::Document d;
-    d.Parse(last_.c_str());
-    EXPECT_FALSE(d.HasParseError()) << last_;
-    return d;
+    return zv::test::RunAction(carrier, action, params, last_);
   }
 
-  static int Code(const rapidjson::Document& d) { return d["meta"]["code"].GetInt(); }
-  static const rapidjson::Value& Transactions(const rapidjson::Document& d) {
-    return d["meta"]["debug_information"]["transactions"];
-  }
   static size_t TransactionCount(const rapidjson::Document& d) {
     if (!d["meta"].HasMember("debug_information")) return 0;
-    const auto& t = Transactions(d);
+    const auto& t = Txns(d);
     return t.IsArray() ? t.Size() : 0;
   }
   static size_t Count(const rapidjson::Value& list) { return list.IsArray() ? list.Size() : 0; }
@@ -146,7 +123,7 @@ TEST_F(LabelsEndToEnd, DomesticLabel) {
   EXPECT_NE(f.XML.find("<WeightInOunces>40</WeightInOunces><ServiceType>us-pmi</ServiceType>"), std::string::npos);
 
   ASSERT_EQ(TransactionCount(d), 1u);
-  const auto& t = Transactions(d)[0];
+  const auto& t = Txns(d)[0];
   EXPECT_EQ(t["url"].GetString(), mock_.URL("/ShippingAPI.dll"));
   EXPECT_EQ(t["status_code"].GetInt(), 0);
   EXPECT_GT(t["duration"].GetInt64(), 0);
@@ -174,7 +151,7 @@ TEST_F(LabelsEndToEnd, ReturnLabel) {
   EXPECT_NE(f.XML.find("<WeightInPounds>5</WeightInPounds><WeightInOunces>10</WeightInOunces><RMA>RMA-7</RMA>"),
             std::string::npos);
   ASSERT_EQ(TransactionCount(d), 1u);
-  EXPECT_NE(std::string(Transactions(d)[0]["request"].GetString()).find("USERID%3D%22****%22"), std::string::npos);
+  EXPECT_NE(std::string(Txns(d)[0]["request"].GetString()).find("USERID%3D%22****%22"), std::string::npos);
 }
 
 TEST_F(LabelsEndToEnd, TheServiceAndPermitChooseTheCall) {
@@ -249,8 +226,8 @@ TEST_F(LabelsEndToEnd, EVSDomesticLabelAndItsEndpoints) {
   EXPECT_TRUE(std::regex_search(f.XML, std::regex("<ShipDate>[01][0-9]/[0-3][0-9]/20[0-9]{2}</ShipDate>"))) << f.XML;
   EXPECT_NE(f.XML.find("<ExtraServices><ExtraService>120</ExtraService></ExtraServices>"), std::string::npos);
   ASSERT_EQ(TransactionCount(d), 1u);
-  EXPECT_EQ(Transactions(d)[0]["url"].GetString(), mock_.URL("/ShippingAPI.dll"));
-  EXPECT_EQ(ReadForm(Transactions(d)[0]["request"].GetString()).XML.rfind(R"(<eVSRequest USERID="****">)", 0), 0u);
+  EXPECT_EQ(Txns(d)[0]["url"].GetString(), mock_.URL("/ShippingAPI.dll"));
+  EXPECT_EQ(ReadForm(Txns(d)[0]["request"].GetString()).XML.rfind(R"(<eVSRequest USERID="****">)", 0), 0u);
 
   // debug_mode, and test, go to staging.
   for (const char* flag : {R"("debug_mode":true)", R"("test":true)"}) {
@@ -260,7 +237,7 @@ TEST_F(LabelsEndToEnd, EVSDomesticLabelAndItsEndpoints) {
     d = Run("usps-evs", "submitshipment", std::string("{") + flag + R"(,"debug":true})");
     ASSERT_EQ(Code(d), 200) << last_;
     EXPECT_EQ(staging_.Requests().size(), 1u);
-    EXPECT_EQ(Transactions(d)[0]["url"].GetString(), staging_.URL("/ShippingAPI.dll"));
+    EXPECT_EQ(Txns(d)[0]["url"].GetString(), staging_.URL("/ShippingAPI.dll"));
   }
   EXPECT_EQ(mock_.Requests().size(), 1u);
 }
@@ -309,7 +286,7 @@ TEST_F(LabelsEndToEnd, EVSInternationalLabelsAlwaysGoToStaging) {
     EXPECT_EQ(f.XML.rfind("<" + std::string(r.api) + "Request USERID=\"evs-user\">", 0), 0u) << f.XML;
     EXPECT_NE(f.XML.find("<ToFirstName>Jean Luc</ToFirstName><ToLastName>Picard</ToLastName>"), std::string::npos);
     EXPECT_NE(f.XML.find("<GrossPounds>3</GrossPounds><GrossOunces>12</GrossOunces>"), std::string::npos);
-    EXPECT_EQ(Transactions(d)[0]["url"].GetString(), staging_.URL("/ShippingAPI.dll"));
+    EXPECT_EQ(Txns(d)[0]["url"].GetString(), staging_.URL("/ShippingAPI.dll"));
   }
   EXPECT_TRUE(mock_.Requests().empty());
 
@@ -337,7 +314,7 @@ TEST_F(LabelsEndToEnd, EVSVoid) {
             R"(<eVSCancelRequest USERID="evs-user"><BarcodeNumber>420902109411202901089817001111</BarcodeNumber>)"
             R"(</eVSCancelRequest>)");
   ASSERT_EQ(TransactionCount(d), 1u);
-  EXPECT_EQ(ReadForm(Transactions(d)[0]["request"].GetString()).XML.rfind(R"(<eVSCancelRequest USERID="****">)", 0),
+  EXPECT_EQ(ReadForm(Txns(d)[0]["request"].GetString()).XML.rfind(R"(<eVSCancelRequest USERID="****">)", 0),
             0u);
 
   staging_.Enqueue(200, Fixture("evscancel_success.xml"));
@@ -519,8 +496,7 @@ TEST_F(LabelsEndToEnd, CredentialCanary) {
       EXPECT_EQ(t.Request.find(pass), std::string::npos);
     }
   }
-  std::string logged = log::CapturedForTest();
-  log::CaptureForTest(false);
+  std::string logged = zv::test::EndLogCapture();
   EXPECT_EQ(logged.find(user), std::string::npos);
   EXPECT_EQ(logged.find(pass), std::string::npos);
   mock_.SetDefaultAnswer(A(404, ""));
