@@ -375,6 +375,9 @@ TEST_F(CanadaEndToEnd, FetchedLinksFollowCompletionOrder) {
     if (r.Path == "/slow") {
       // Answers only once the other link has been answered (bounded wait).
       for (int i = 0; i < 500 && !fast_done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // The flag is set before the fast answer is written out: leave it
+      // ample time to reach the client first.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       return A(200, "slow");
     }
     mock::Answer a = A(200, "fast");
