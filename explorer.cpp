@@ -14,6 +14,7 @@
 #include "helpers/display.h"
 #include "helpers/helpers.h"
 #include "helpers/log.h"
+#include "transport/url.h"
 
 namespace zv::front {
 namespace {
@@ -60,29 +61,13 @@ std::string NewNonce() {
   return helpers::EncodeBase64(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool QueryUnescape(std::string_view in, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < in.size(); ++i) {
-    char c = in[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%') {
-      int hi = i + 1 < in.size() ? HexValue(in[i + 1]) : -1;
-      int lo = i + 2 < in.size() ? HexValue(in[i + 2]) : -1;
-      if (hi < 0 || lo < 0) return false;
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += c;
-    }
+  auto decoded = transport::QueryUnescape(in);
+  if (!decoded) {
+    out.clear();
+    return false;
   }
+  out = std::move(*decoded);
   return true;
 }
 

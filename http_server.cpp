@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "helpers/log.h"
+#include "transport/url.h"
 
 namespace zv::front::http {
 
@@ -39,13 +40,6 @@ void Plain(Response& res, int status, std::string body) {
   res.Set("Content-Type", "text/plain; charset=utf-8");
   res.Set("X-Content-Type-Options", "nosniff");
   res.body = std::move(body);
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 std::string HtmlEscape(std::string_view s) {
@@ -143,7 +137,7 @@ bool UnescapePath(std::string_view raw, std::string& out) {
       continue;
     }
     if (i + 2 >= raw.size()) return false;
-    int hi = HexValue(raw[i + 1]), lo = HexValue(raw[i + 2]);
+    int hi = transport::HexValue(raw[i + 1]), lo = transport::HexValue(raw[i + 2]);
     if (hi < 0 || lo < 0) return false;
     out += static_cast<char>(hi * 16 + lo);
     i += 2;

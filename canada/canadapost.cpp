@@ -10,25 +10,13 @@
 #include "helpers/helpers.h"
 #include "helpers/log.h"
 #include "transport/http.h"
+#include "transport/url.h"
 
 namespace zv::canada {
 
 std::string BaseURL(bool test) { return transport::EndpointURL("canada", test, test ? kTestURL : kProductionURL); }
 
-std::string EscapePathSegment(std::string_view segment) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : segment) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
+std::string EscapePathSegment(std::string_view segment) { return transport::PathEscape(segment); }
 
 std::string RenderDocument(const xml::Element& root) { return root.Indented("  ", "    "); }
 

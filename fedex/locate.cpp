@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fedex/carrier.h"
+#include "transport/url.h"
 
 namespace zv::fedex {
 
@@ -17,32 +18,6 @@ struct Day {
 constexpr Day kDays[] = {{"SUN", "Sunday", 1},   {"MON", "Monday", 2}, {"TUE", "Tuesday", 3},
                          {"WED", "Wednesday", 4}, {"THU", "Thursday", 5}, {"FRI", "Friday", 6},
                          {"SAT", "Saturday", 7}};
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Query decoding: "+" is a blank, %XX a byte; a broken escape fails.
-std::optional<std::string> Unescape(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%') {
-      if (i + 2 >= s.size()) return std::nullopt;
-      const int hi = HexValue(s[i + 1]), lo = HexValue(s[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
 
 // The values of one query parameter of a link, in order; nullopt when the
 // link does not read as a URL.
@@ -60,8 +35,8 @@ std::optional<std::vector<std::string>> QueryValues(std::string_view link, std::
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (pair.empty()) continue;
     const size_t eq = pair.find('=');
-    auto k = Unescape(pair.substr(0, eq));
-    auto v = Unescape(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
+    auto k = transport::QueryUnescape(pair.substr(0, eq));
+    auto v = transport::QueryUnescape(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
     if (!k || !v) continue;  // a broken pair is skipped
     if (*k == key) values.push_back(*v);
   }

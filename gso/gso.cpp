@@ -149,14 +149,4 @@ shipping::VoidShipment MapVoid(const gsows::Reply<gsows::VoidShipmentResponse>& 
   return out;
 }
 
-shipping::Transaction RecordCall(const soap::SOAPClient& client, std::chrono::nanoseconds elapsed) {
-  shipping::Transaction t;
-  t.Request = client.LastRequest();  // the client masks the header password
-  t.Response = client.LastResponse();
-  t.StatusCode = 0;
-  t.URL = client.url;
-  t.Duration = elapsed.count();
-  return t;
-}
-
 }  // namespace zv::gso

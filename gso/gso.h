@@ -43,7 +43,4 @@ shipping::Shipment MapShipment(const gsows::Reply<gsows::SubmitShipmentResponse>
 shipping::TrackResponse MapTrack(const gsows::Reply<gsows::TrackShipmentResponse>& reply);
 shipping::VoidShipment MapVoid(const gsows::Reply<gsows::VoidShipmentResponse>& reply);
 
-// The transaction of one call through the client.
-shipping::Transaction RecordCall(const soap::SOAPClient& client, std::chrono::nanoseconds elapsed);
-
 }  // namespace zv::gso

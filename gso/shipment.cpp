@@ -14,7 +14,7 @@ shipping::OpResult Carrier::SubmitShipment() {
   auto reply = port.SubmitShipment(request);
   auto elapsed = std::chrono::steady_clock::now() - start;
   shipping::OpResult result;
-  result.Response.Transactions.push_back(RecordCall(client, elapsed));
+  result.Response.Transactions.push_back(client.LastTransaction(elapsed));
   result.Response.Data = MapShipment(reply);
   return result;
 }

@@ -12,7 +12,7 @@ shipping::OpResult Carrier::Track() {
   auto reply = port.TrackShipment(BuildTrackRequest(p));
   auto elapsed = std::chrono::steady_clock::now() - start;
   shipping::OpResult result;
-  result.Response.Transactions.push_back(RecordCall(client, elapsed));
+  result.Response.Transactions.push_back(client.LastTransaction(elapsed));
   result.Response.Data = MapTrack(reply);
   return result;
 }

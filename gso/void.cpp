@@ -13,7 +13,7 @@ shipping::OpResult Carrier::VoidShipment() {
   auto reply = port.VoidShipment(BuildVoidRequest(p));
   auto elapsed = std::chrono::steady_clock::now() - start;
   shipping::OpResult result;
-  result.Response.Transactions.push_back(RecordCall(client, elapsed));
+  result.Response.Transactions.push_back(client.LastTransaction(elapsed));
   result.Response.Data = MapVoid(reply);
   return result;
 }

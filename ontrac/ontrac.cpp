@@ -18,23 +18,6 @@ constexpr std::string_view kHost = "https://www.shipontrac.net";
 constexpr std::string_view kTestBase = "/OnTracTestWebServices/OnTracServices.svc";
 constexpr std::string_view kProductionBase = "/OnTracWebServices/OnTracServices.svc";
 
-bool Unreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~'; }
-
-std::string Escape(std::string_view v, bool query) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : v) {
-    if (Unreserved(c)) out += static_cast<char>(c);
-    else if (query && c == ' ') out += '+';
-    else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
 std::string TwoPlaces(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -82,34 +65,6 @@ std::string Trim(std::string_view s) {
 
 
 }  // namespace
-
-std::string QueryEscape(std::string_view v) { return Escape(v, true); }
-std::string PathEscape(std::string_view v) { return Escape(v, false); }
-
-std::optional<std::string> QueryUnescape(std::string_view v) {
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) {
-    char c = v[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%') {
-      if (i + 2 >= v.size()) return std::nullopt;
-      auto hex = [](char h) -> int {
-        if (h >= '0' && h <= '9') return h - '0';
-        if (h >= 'a' && h <= 'f') return h - 'a' + 10;
-        if (h >= 'A' && h <= 'F') return h - 'A' + 10;
-        return -1;
-      };
-      int hi = hex(v[i + 1]), lo = hex(v[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 std::string ServiceBase(bool debug_mode) {
   std::string host = transport::EndpointURL("ontrac", debug_mode, kHost);

@@ -12,6 +12,7 @@
 
 #include "shipping/records.h"
 #include "shipping/request.h"
+#include "transport/url.h"
 #include "xml/xml.h"
 
 namespace zv::ontrac {
@@ -28,13 +29,10 @@ std::string ServiceBase(bool debug_mode);
 std::string ResourceURL(bool debug_mode, std::string_view account, std::string_view resource,
                         std::string_view password);
 
-// Query-value escaping: letters, digits and "-_.~" stay, a blank becomes
-// "+", every other byte %XX.
-std::string QueryEscape(std::string_view v);
-// Path-segment escaping: letters, digits and "-_.~" stay, every other byte %XX.
-std::string PathEscape(std::string_view v);
-// Query-value decoding ("+" is a blank); nullopt on a broken percent escape.
-std::optional<std::string> QueryUnescape(std::string_view v);
+// Query-value and path-segment escaping, query-value decoding.
+using transport::PathEscape;
+using transport::QueryEscape;
+using transport::QueryUnescape;
 
 // ---- Rates ----
 

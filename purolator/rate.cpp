@@ -22,13 +22,8 @@ shipping::OpResult Carrier::GetAllRates() {
   const auto took = std::chrono::steady_clock::now() - start;
 
   shipping::OpResult out;
-  shipping::Transaction t;
-  t.Request = client.LastRequest();
-  t.Response = client.LastResponse();
-  t.URL = url;
-  t.Duration = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
-  t.StatusCode = 0;
-  out.Response.Transactions.push_back(std::move(t));
+  out.Response.Transactions.push_back(
+      client.LastTransaction(std::chrono::duration_cast<std::chrono::nanoseconds>(took)));
 
   if (err) {
     shipping::Rates rates;

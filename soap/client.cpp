@@ -115,6 +115,16 @@ std::string ProxyAddress(std::string_view host, int64_t port, std::string* error
 
 SOAPClient::SOAPClient(std::string url_, const SOAPProfile& profile) : url(std::move(url_)), profile_(&profile) {}
 
+shipping::Transaction SOAPClient::LastTransaction(std::chrono::nanoseconds took) const {
+  shipping::Transaction t;
+  t.Request = last_request_;
+  t.Response = last_response_;
+  t.StatusCode = 0;
+  t.URL = url;
+  t.Duration = took.count();
+  return t;
+}
+
 xml::Element SOAPClient::BuildHeaderRecord(bool masked, const std::string& digest) const {
   switch (profile_->Record) {
     case HeaderRecord::kUPSSecurity: {

@@ -40,6 +40,7 @@
 //   A Fault in the Body is returned with the profile's fault text. Else the
 //   Body's content is read as a document of its own and its first element
 //   is handed to the decoder; a content without element is a failure.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,6 +48,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shipping/records.h"
 #include "soap/profile.h"
 #include "soap/wssecurity.h"
 #include "transport/http.h"
@@ -118,6 +120,9 @@ class SOAPClient {
   const std::string& LastRequest() const { return last_request_; }
   // The last answer body that was not empty.
   const std::string& LastResponse() const { return last_response_; }
+  // The last exchange as recorded: LastRequest, LastResponse, url, status 0
+  // (not examined) and the time the call took.
+  shipping::Transaction LastTransaction(std::chrono::nanoseconds took) const;
   const SOAPProfile& profile() const { return *profile_; }
 
   // The envelope for a Body content, as sent (masked = false) or as recorded

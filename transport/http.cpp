@@ -30,6 +30,7 @@
 #include <mutex>
 #include <set>
 
+#include "helpers/helpers.h"
 #include "helpers/log.h"
 #include "shipping/env.h"
 
@@ -42,12 +43,6 @@ constexpr size_t kMaxPooledHandles = 64;
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::string Trim(std::string_view s) {
@@ -240,7 +235,7 @@ std::optional<Origin> ParseOrigin(const std::string& url) {
     if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
         curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
         curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-      out = Origin{Lower(scheme), Lower(host), port};
+      out = Origin{helpers::ToLower(scheme), helpers::ToLower(host), port};
     }
     curl_free(scheme);
     curl_free(host);
@@ -306,7 +301,7 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
       if (!more.empty()) c->headers.back().second += " " + more;
     }
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    c->headers.emplace_back(Lower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
+    c->headers.emplace_back(helpers::ToLower(Trim(line.substr(0, colon))), Trim(line.substr(colon + 1)));
   }
   return size * n;
 }
@@ -318,7 +313,7 @@ using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 bool HasHeader(const HttpRequest& r, std::string_view name) {
   for (const auto& [k, v] : r.Headers)
-    if (Lower(k) == name) return true;
+    if (helpers::ToLower(k) == name) return true;
   return false;
 }
 
@@ -411,7 +406,7 @@ bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const 
   };
   for (const auto& [k, v] : req.Headers) {
     if (!send_body) {
-      std::string lk = Lower(k);
+      std::string lk = helpers::ToLower(k);
       if (lk == "content-type" || lk == "content-length") continue;
     }
     add(v.empty() ? k + ";" : k + ": " + v);
@@ -451,7 +446,7 @@ bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const 
 }  // namespace
 
 std::string HttpResponse::Header(std::string_view name) const {
-  std::string want = Lower(name);
+  std::string want = helpers::ToLower(name);
   for (const auto& [k, v] : Headers)
     if (k == want) return v;
   return {};
@@ -549,7 +544,7 @@ std::string EndpointURL(std::string_view carrier, bool test, std::string_view de
   std::string scheme(def_scheme);
   std::string_view rest = host;
   if (auto p = rest.find("://"); p != std::string_view::npos) {
-    scheme = Lower(rest.substr(0, p));
+    scheme = helpers::ToLower(rest.substr(0, p));
     rest = rest.substr(p + 3);
   }
   while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);

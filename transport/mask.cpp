@@ -1,32 +1,8 @@
 #include "transport/mask.h"
 
+#include "transport/url.h"
+
 namespace zv::transport {
-namespace {
-
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string Unescape(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 &&
-               Hex(s[i + 2]) >= 0) {
-      out += static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string MaskQueryValue(std::string_view url, std::string_view param) {
   size_t q = url.find('?');
@@ -41,7 +17,7 @@ std::string MaskQueryValue(std::string_view url, std::string_view param) {
     std::string_view pair = query.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos);
     size_t eq = pair.find('=');
     std::string_view name = pair.substr(0, eq);
-    if (eq != std::string_view::npos && eq + 1 < pair.size() && (name == param || Unescape(name) == param)) {
+    if (eq != std::string_view::npos && eq + 1 < pair.size() && (name == param || QueryUnescapeLenient(name) == param)) {
       out.append(name);
       out += '=';
       out.append(kMask);

@@ -62,11 +62,7 @@ Exchange CallSOAP(const SOAPService& service, const shipping::Params& params, co
   std::optional<soap::CallError> err = client.Call(SOAPAction(service.ActionPath), request, decoder);
   const auto took = std::chrono::steady_clock::now() - start;
 
-  ex.Transaction.Request = client.LastRequest();
-  ex.Transaction.Response = client.LastResponse();
-  ex.Transaction.StatusCode = 0;
-  ex.Transaction.URL = url;
-  ex.Transaction.Duration = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
+  ex.Transaction = client.LastTransaction(std::chrono::duration_cast<std::chrono::nanoseconds>(took));
   if (err) ex.Error = err->Message;
   return ex;
 }

@@ -49,24 +49,6 @@ std::string EndpointAddress(Endpoint endpoint) {
 
 std::string UserID(const shipping::Params& p) { return p.Username.empty() ? "CHANGEME" : p.Username; }
 
-std::string FormEncode(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(value.size() * 3 / 2);
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
 std::string FormBody(std::string_view api, std::string_view document) {
   return "API=" + FormEncode(api) + "&XML=" + FormEncode(document);
 }
@@ -98,9 +80,7 @@ std::optional<xml::Document> ParseAnswer(std::string_view body, std::string* err
     if (error) *error = why.empty() ? "cannot read the answer" : why;
     return std::nullopt;
   }
-  std::string root = doc->Root().LocalName();
-  for (char& c : root) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (root == "html") {
+  if (helpers::ToLower(doc->Root().LocalName()) == "html") {
     if (error) *error = "the answer is an HTML page, not a Web Tools document";
     return std::nullopt;
   }

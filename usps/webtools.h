@@ -10,6 +10,7 @@
 #include "shipping/records.h"
 #include "shipping/request.h"
 #include "transport/mask.h"
+#include "transport/url.h"
 #include "xml/xml.h"
 
 namespace zv::usps {
@@ -34,9 +35,8 @@ std::string EndpointAddress(Endpoint endpoint);
 // `username`, or "CHANGEME" when it is empty.
 std::string UserID(const shipping::Params& p);
 
-// application/x-www-form-urlencoded serialisation of one value (WHATWG):
-// letters, digits and "*-._" stay, a blank becomes "+", every other byte %XX.
-std::string FormEncode(std::string_view value);
+// application/x-www-form-urlencoded serialisation of one value (WHATWG).
+using transport::FormEncode;
 // The request body: "API=<api>&XML=<document, form-encoded>".
 std::string FormBody(std::string_view api, std::string_view document);
 

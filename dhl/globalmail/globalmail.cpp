@@ -9,6 +9,7 @@
 #include "shipping/env.h"
 #include "transport/http.h"
 #include "transport/mask.h"
+#include "transport/url.h"
 
 namespace zv::dhl::globalmail {
 
@@ -21,20 +22,7 @@ std::string Endpoint(const std::string& path_and_query) {
 
 }  // namespace
 
-std::string EscapeComponent(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
+std::string EscapeComponent(std::string_view text) { return transport::PathEscape(text); }
 
 std::string TokenURL(const shipping::Params& p) {
   return Endpoint("/auth/access_token?username=" + EscapeComponent(p.Username) +

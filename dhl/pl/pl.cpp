@@ -22,12 +22,7 @@ std::optional<T> CallPort(const shipping::Params& p,
   dhlpl::Reply<T> reply = (port.*method)(request);
   const auto took = std::chrono::steady_clock::now() - start;
 
-  shipping::Transaction t;
-  t.Request = client.LastRequest();
-  t.Response = client.LastResponse();
-  t.URL = url;
-  t.Duration = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
-  transactions->push_back(std::move(t));
+  transactions->push_back(client.LastTransaction(std::chrono::duration_cast<std::chrono::nanoseconds>(took)));
 
   if (reply.Err) {
     errors->push_back({"", reply.Err->Message, "Error"});
