@@ -295,6 +295,7 @@ CallResult Post(const std::string& url, const std::string& body, const shipping:
   out.Body = answer.Body;
   out.Transaction = transport::MakeTransaction(url, body, answer);
   out.Transaction.StatusCode = 0;
+  out.Transaction.Duration = answer.HeadersDuration.count();
   return out;
 }
 
