@@ -569,6 +569,12 @@ void MockCarrier::Impl::Serve(int fd, int id) {
         if (conn.Write(head + body.substr(0, body.size() / 2))) hold_until_stopped();
         break;
       }
+      if (answer.BodyDelay.count() > 0 && req.Method != "HEAD") {
+        if (!conn.Write(head)) break;
+        head.clear();
+        std::unique_lock lock(mu);
+        if (cv.wait_for(lock, answer.BodyDelay, [this] { return stopping.load(); })) break;
+      }
       if (req.Method != "HEAD") head += body;
       if (!conn.Write(head) || closing) break;
     }

@@ -69,6 +69,8 @@ struct Answer {
   Fault Mode = Fault::kNone;
   // Wait before the status line is sent (any mode).
   std::chrono::milliseconds Delay{0};
+  // Wait between the headers and the body (kNone answers).
+  std::chrono::milliseconds BodyDelay{0};
 };
 
 struct RecordedRequest {

@@ -112,6 +112,27 @@ TEST_F(LimitsTest, SilentCarrierFailsAfterTheIdleLimit) {
   EXPECT_EQ(Exchange(Request("GET", "/after", true)).Body, "after");
 }
 
+// The time until the status and headers arrived leaves out reading the body;
+// over redirects it is summed. (Only lower bounds are checked: they hold
+// however busy the machine is.)
+TEST_F(LimitsTest, HeadersDurationLeavesOutTheBody) {
+  const auto second = std::chrono::milliseconds(1000);
+  mock_.Enqueue({.Status = 200, .Body = "slow body", .BodyDelay = second});
+  HttpResponse late_body = Exchange(Request("GET", "/a", true));
+  ASSERT_TRUE(late_body.ok()) << late_body.Error;
+  EXPECT_EQ(late_body.Body, "slow body");
+  EXPECT_GE(late_body.Duration, second);
+  EXPECT_GT(late_body.HeadersDuration.count(), 0);
+  EXPECT_LT(late_body.HeadersDuration, late_body.Duration);
+
+  mock_.Enqueue({.Status = 302, .Headers = {{"Location", "/b"}}, .Delay = second});
+  mock_.Enqueue({.Status = 200, .Body = "here", .Delay = second});
+  HttpResponse hops = Exchange(Request("GET", "/a", true));
+  ASSERT_TRUE(hops.ok()) << hops.Error;
+  EXPECT_GE(hops.HeadersDuration, 2 * second);  // both hops waited before their status line
+  EXPECT_LE(hops.HeadersDuration, hops.Duration);
+}
+
 TEST_F(LimitsTest, IdleLimitSetting) {
   struct Case {
     const char* value;  // nullptr: unset
