@@ -35,6 +35,7 @@ void RunOurs(benchmark::State& state, bool keep_alive) {
   r.Headers = {{"Content-Type", "text/xml; charset=\"utf-8\""}};
   r.Body = kBody;
   r.KeepAlive = keep_alive;
+  r.Replayable = true;  // a rate request: it may reuse the connection
   size_t before = mock.ConnectionCount();
   for (auto _ : state) {
     auto resp = zv::transport::Exchange(r);

@@ -34,6 +34,7 @@ Exchange Run(const transport::HttpRequest& http, std::string recorded_request) {
   ex.Body = answer.Body;
   ex.Status = answer.StatusCode;
   ex.Transaction = transport::MakeTransaction(http.URL, std::move(recorded_request), answer);
+  ex.Transaction.Duration = answer.HeadersDuration.count();
   return ex;
 }
 
@@ -88,6 +89,7 @@ Exchange GetTracking(const std::string& url, const shipping::Params& p) {
   http.Method = "GET";
   http.URL = url;
   http.Auth = Auth(p);
+  http.Replayable = true;
   return Run(http, std::string());
 }
 
@@ -257,6 +259,7 @@ void Link::Get(const std::string& username, const std::string& password, int ret
     http.URL = Href;
     http.Headers = {{"Accept", MediaType}};
     http.Auth = transport::BasicAuth{username, password};
+    http.Replayable = true;
     transport::HttpResponse answer = transport::Exchange(http);
     if (!answer.ok()) {
       log::Line("canada: fetching " + ForLog(Href) + " failed: " + ForLog(answer.Error));

@@ -375,6 +375,8 @@ CallResult Post(const xml::Element& request, bool debug_mode) {
   http.URL = EndpointAddress(debug_mode);
   http.Headers = {{"Content-Type", "text/xml; charset=utf-8"}};
   http.Body = body;
+  http.Replayable = request.name() == "p:DCTRequest" || request.name() == "req:KnownTrackingRequest";
+  http.CarriesCredentials = true;
   transport::HttpResponse answer = transport::Exchange(http);
 
   CallResult out;

@@ -35,6 +35,7 @@ shipping::OpResult Carrier::SubmitShipment() {
                    {"Accept", "application/json"},
                    {"GEOClient", client}};
   login.Auth = transport::BasicAuth{p.Username, p.Password};
+  login.Replayable = true;
   auto login_resp = transport::Exchange(login);
   if (!login_resp.ok()) return fail(login_resp.Error);
   // A refused login is not detected: the shipment goes out with whatever
@@ -50,6 +51,7 @@ shipping::OpResult Carrier::SubmitShipment() {
                   {"Accept", "application/json"},
                   {"GEOClient", client},
                   {"GEOSession", session}};
+  ship.CarriesCredentials = true;
   auto ship_resp = transport::Exchange(ship);
   if (!ship_resp.ok()) return fail(ship_resp.Error);
   txns.push_back(Record(ship.Body, ship_resp.Body, ship_resp.StatusCode));
@@ -59,6 +61,8 @@ shipping::OpResult Carrier::SubmitShipment() {
   label.Method = "GET";
   label.URL = APIURL("/shipping/shipment/" + std::to_string(id) + "/label/");
   label.Headers = {{"Accept", "text/html"}, {"GEOClient", client}, {"GEOSession", session}};
+  label.Replayable = true;
+  label.CarriesCredentials = true;
   auto label_resp = transport::Exchange(label);
   if (!label_resp.ok()) return fail(label_resp.Error);
   txns.push_back(Record("", label_resp.Body, label_resp.StatusCode));

@@ -12,6 +12,8 @@ shipping::OpResult Carrier::Track() {
   req.URL = TrackingURL(p.DebugMode);
   req.Body = TrackingRequestText(p);
   req.Headers = {{"Content-Type", "text/xml"}, {"Accept", "application/json"}};
+  req.Replayable = true;
+  req.CarriesCredentials = true;
   auto resp = transport::Exchange(req);
   if (!resp.ok()) {
     shipping::TrackResponse track;

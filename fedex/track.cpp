@@ -147,6 +147,8 @@ shipping::OpResult Carrier::Track() {
   } catch (const std::exception& e) {
     failure = e.what();
   }
+  // The letter exchange ends at the latest when its carrier has been silent
+  // for the idle limit; it then gives the empty letter.
   std::string letter_text;
   try {
     letter_text = letter.get();

@@ -445,6 +445,8 @@ CallResult Call(std::string_view method, const std::string& url, const std::stri
     http.Headers = {{"Content-Type", "text/xml; charset=utf-8"}};
     http.Body = body;
   }
+  http.Replayable = method == "GET";  // rates and tracking
+  http.CarriesCredentials = true;     // "pw" in the address
   transport::HttpResponse answer = transport::Exchange(http);
   CallResult out;
   if (!answer.ok()) {
@@ -454,6 +456,7 @@ CallResult Call(std::string_view method, const std::string& url, const std::stri
   out.Body = answer.Body;
   out.Transaction = transport::MakeTransaction(transport::MaskQueryValue(url, "pw"), http.Body, answer);
   out.Transaction.StatusCode = 0;
+  out.Transaction.Duration = answer.HeadersDuration.count();
   return out;
 }
 

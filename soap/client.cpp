@@ -79,6 +79,8 @@ std::string FaultText(FaultRule rule, const std::string& fault_string, const xml
     case FaultRule::kFaultStringSpaceUPS:
       return fault_string + " " + LastDescription(detail.Children("Errors"));
     case FaultRule::kUPSAllDescriptions: {
+      // When the detail yields no text, the faultstring stands in, so that a
+      // fault never reaches the caller without a description.
       std::string out;
       for (const xml::Node& errors : detail.Children("Errors")) {
         if (errors.NamespaceURI() != ns::kUPSError) continue;
@@ -90,12 +92,12 @@ std::string FaultText(FaultRule rule, const std::string& fault_string, const xml
           out += codes.back().Text("Description");
         }
       }
-      return out;
+      return out.empty() ? fault_string : out;
     }
     case FaultRule::kUPSFirstErrors: {
       xml::Node first = detail.Child("Errors");
-      if (!first) return "";
-      return LastDescription({first});
+      std::string out = first ? LastDescription({first}) : std::string();
+      return out.empty() ? fault_string : out;
     }
   }
   return fault_string;
@@ -190,6 +192,9 @@ transport::HttpRequest SOAPClient::BuildHttpRequest(std::string_view action, std
   req.Headers.emplace_back("User-Agent", std::string(kUserAgent));
   req.ConnectTimeout = profile_->ConnectTimeout;
   req.KeepAlive = false;
+  // Every SOAP service carries credentials (header record, body or basic
+  // authentication): https only.
+  req.CarriesCredentials = true;
   req.Proxy = transport::ProxyMode::kNone;
   if (profile_->HonoursProxy && !proxyUrl.empty()) {
     std::string err;

@@ -30,7 +30,10 @@
 //   the profile's connect time-out, no proxy (Stamps: "http://host:port"
 //   when proxyUrl is set), the Royal Mail client certificate where the
 //   profile has one.
-// - Transport failures come back as they are ("LastResponse" untouched).
+// - Every service carries credentials, so a `url` that is not https is
+//   refused before anything is sent.
+// - Transport failures come back as they are ("LastResponse" untouched),
+//   a carrier that goes silent for the idle limit among them.
 // - An answer of zero bytes: success with the decoder not called (logged
 //   "empty response" where the profile logs it) when the HTTP status is 2xx
 //   (or 0); with any other status a failure "HTTP <status>".

@@ -37,8 +37,8 @@
 namespace zv::transport {
 namespace {
 
-constexpr int kMaxRedirects = 10;
 constexpr size_t kMaxPooledHandles = 64;
+constexpr int kDefaultIdleSeconds = 120;
 
 void GlobalInit() {
   static std::once_flag once;
@@ -280,18 +280,50 @@ bool ValidToken(std::string_view s) {
 
 // ---- one transfer ------------------------------------------------------------
 
+using Clock = std::chrono::steady_clock;
+
 struct Collected {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // Silence watch: the last time a byte moved either way.
+  std::chrono::seconds idle_limit{kDefaultIdleSeconds};
+  Clock::time_point last_activity = Clock::now();
+  curl_off_t last_down = 0, last_up = 0;
+  bool idle_expired = false;
+  bool too_large = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
-  static_cast<Collected*>(user)->body.append(data, size * n);
+  auto* c = static_cast<Collected*>(user);
+  c->last_activity = Clock::now();
+  if (size * n > kMaxAnswerBytes - c->body.size()) {
+    c->too_large = true;
+    return 0;  // ends the transfer
+  }
+  c->body.append(data, size * n);
   return size * n;
+}
+
+// Called about once a second while nothing moves, more often otherwise.
+int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto* c = static_cast<Collected*>(user);
+  const auto now = Clock::now();
+  if (down != c->last_down || up != c->last_up) {
+    c->last_down = down;
+    c->last_up = up;
+    c->last_activity = now;
+    return 0;
+  }
+  if (now - c->last_activity >= c->idle_limit) {
+    c->idle_expired = true;
+    return 1;  // ends the transfer
+  }
+  return 0;
 }
 
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
   auto* c = static_cast<Collected*>(user);
+  c->last_activity = Clock::now();
   std::string_view line(data, size * n);
   if (line.rfind("HTTP/", 0) == 0) {
     c->headers.clear();  // a new answer (after 100 Continue)
@@ -321,7 +353,7 @@ bool HasHeader(const HttpRequest& r, std::string_view name) {
 // Returns false with *error set on a transport failure.
 bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const std::string& url,
               bool send_body, const Trust* trust, Collected* out, int64_t* status, std::string* location,
-              std::string* error) {
+              std::chrono::nanoseconds* until_headers, std::string* error) {
   curl_easy_reset(h);  // nothing carries over from an earlier use or hop; connections stay
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -373,11 +405,11 @@ bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const 
   curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());  // "" = no proxy at all
   curl_easy_setopt(h, CURLOPT_NOPROXY, no_proxy.c_str());
 
-  // Connection use.
-  if (!req.KeepAlive) {
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-  }
+  // Connection use. libcurl sends a request again, without asking, when a
+  // reused connection closes before any answer; only a read-only exchange
+  // may meet that, so every other one opens a connection of its own.
+  if (!req.KeepAlive) curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  if (!req.KeepAlive || !req.Replayable) curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
 
   // Method and body.
   if (method == "GET") {
@@ -426,8 +458,16 @@ bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const 
   curl_easy_setopt(h, CURLOPT_WRITEDATA, out);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, out);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, out);
 
+  out->last_activity = Clock::now();
   CURLcode rc = curl_easy_perform(h);
+  curl_off_t start_transfer_us = 0;
+  if (curl_easy_getinfo(h, CURLINFO_STARTTRANSFER_TIME_T, &start_transfer_us) == CURLE_OK) {
+    *until_headers += std::chrono::microseconds(start_transfer_us);
+  }
   long code = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
   *status = code;
@@ -437,10 +477,22 @@ bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const 
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
   if (rc != CURLE_OK) {
-    *error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    if (out->idle_expired) {
+      *error = "no answer from the carrier for " + std::to_string(out->idle_limit.count()) + " s";
+    } else if (out->too_large) {
+      *error = "the carrier's answer is larger than " + std::to_string(kMaxAnswerBytes >> 20) + " MiB";
+    } else {
+      *error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    }
     return false;
   }
   return true;
+}
+
+bool SameOriginHttps(const std::string& from, const std::string& to) {
+  auto here = ParseOrigin(from);
+  auto there = ParseOrigin(to);
+  return here && there && there->scheme == "https" && there->host == here->host && there->port == here->port;
 }
 
 }  // namespace
@@ -450,6 +502,39 @@ std::string HttpResponse::Header(std::string_view name) const {
   for (const auto& [k, v] : Headers)
     if (k == want) return v;
   return {};
+}
+
+int IdleTimeout() {
+  const std::string text = Trim(zv::shipping::env::Get("ZV_CARRIER_IDLE_TIMEOUT"));
+  if (text.empty()) return kDefaultIdleSeconds;
+  int value = 0;
+  bool valid = text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (valid) value = std::stoi(text);
+  if (valid && value >= 1) return value;
+  static std::mutex mu;
+  static auto* reported = new std::set<std::string>;
+  std::lock_guard lock(mu);
+  if (reported->insert(text).second) {
+    zv::log::Line("ZV_CARRIER_IDLE_TIMEOUT is not a whole number of seconds of at least 1: \"" + text + "\"; using " +
+                  std::to_string(kDefaultIdleSeconds));
+  }
+  return kDefaultIdleSeconds;
+}
+
+std::string AddressForText(std::string_view url) {
+  std::string out;
+  std::string_view rest = url;
+  if (auto p = rest.find("://"); p != std::string_view::npos) {
+    out.append(rest.substr(0, p + 3));
+    rest.remove_prefix(p + 3);
+  }
+  const size_t authority_end = std::min(rest.find_first_of("/?#"), rest.size());
+  std::string_view authority = rest.substr(0, authority_end);
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  out.append(authority);
+  rest.remove_prefix(authority_end);
+  out.append(rest.substr(0, std::min(rest.find_first_of("?#"), rest.size())));
+  return out;
 }
 
 HttpResponse Exchange(const HttpRequest& request) {
@@ -474,7 +559,11 @@ HttpResponse Exchange(const HttpRequest& request) {
   }
   auto origin = ParseOrigin(request.URL);
   if (!origin || (origin->scheme != "http" && origin->scheme != "https")) {
-    resp.Error = "unsupported URL: " + request.URL;
+    resp.Error = "unsupported URL: " + AddressForText(request.URL);
+    return finish();
+  }
+  if ((request.Auth || request.CarriesCredentials) && origin->scheme != "https") {
+    resp.Error = "refusing to send credentials to a non-HTTPS address";
     return finish();
   }
 
@@ -491,11 +580,14 @@ HttpResponse Exchange(const HttpRequest& request) {
 
   std::string url = request.URL;
   bool send_body = true;
+  const std::chrono::seconds idle_limit(IdleTimeout());
   for (int hop = 0;; ++hop) {
     Collected got;
+    got.idle_limit = idle_limit;
     std::string location, error;
     int64_t status = 0;
-    bool ok = Transfer(handle.get(), request, method, url, send_body, &trust, &got, &status, &location, &error);
+    bool ok = Transfer(handle.get(), request, method, url, send_body, &trust, &got, &status, &location,
+                       &resp.HeadersDuration, &error);
     resp.StatusCode = status;
     resp.Headers = std::move(got.headers);
     if (!ok) {
@@ -508,10 +600,10 @@ HttpResponse Exchange(const HttpRequest& request) {
     // neither credentials nor the request's headers ever reach another host
     // and nothing is sent in the clear. Any other redirect is the answer.
     bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    if (!redirect || location.empty() || hop >= kMaxRedirects) return finish();
-    auto here = ParseOrigin(url);
-    auto there = ParseOrigin(location);
-    if (!here || !there || there->scheme != "https" || there->host != here->host || there->port != here->port) {
+    if (!redirect || location.empty() || !SameOriginHttps(url, location)) return finish();
+    if (hop >= kMaxRedirects) {
+      resp.Error = "stopped after " + std::to_string(kMaxRedirects) + " redirects";
+      resp.Body.clear();
       return finish();
     }
     if (status == 303 || ((status == 301 || status == 302) && method == "POST")) {

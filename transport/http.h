@@ -43,6 +43,16 @@ struct HttpRequest {
   std::string ProxyURL;  // for kExplicit: "http://host:port"
   // Pooled exchanges keep and reuse their connection; the others close it.
   bool KeepAlive = true;
+  // Read-only exchanges (rates, tracking, address checks, locations, transit
+  // times, token and login fetches) may go out on a kept-alive connection;
+  // on such a connection libcurl silently sends the request again when the
+  // carrier drops it before answering. Every other exchange (booking,
+  // buying, cancelling, changing) goes on a fresh connection, so it is never
+  // sent twice.
+  bool Replayable = false;
+  // The request carries credentials in its address, headers or body (basic
+  // authentication counts by itself): it is only sent over https.
+  bool CarriesCredentials = false;
   std::optional<ClientCert> Cert;
 };
 
@@ -53,7 +63,11 @@ struct HttpResponse {
   int64_t StatusCode = 0;
   std::vector<std::pair<std::string, std::string>> Headers;  // names lower-cased
   std::string Body;  // gzip and deflate answers are inflated
+  // The whole exchange, redirects included.
   std::chrono::nanoseconds Duration{0};
+  // From sending until the status line and headers arrived (reading the body
+  // not included), summed over redirect hops.
+  std::chrono::nanoseconds HeadersDuration{0};
 
   bool ok() const { return Error.empty(); }
   // First header of that (lower-case) name, or empty.
@@ -61,9 +75,26 @@ struct HttpResponse {
 };
 
 // Sends one request and waits for the whole answer. No time-out on the whole
-// exchange. Credentials are never sent on to another host on a redirect, and
-// redirects to plain http are refused.
+// exchange, but one on silence: when no byte arrives for IdleTimeout()
+// seconds the exchange fails ("no answer from the carrier for N s"). A
+// decoded answer larger than kMaxAnswerBytes fails without growing further.
+// At most kMaxRedirects redirects are followed; one more is a failure.
+// Credentials are never sent on to another host on a redirect, redirects to
+// plain http are refused, and a request carrying credentials is refused
+// before anything is sent when its address is not https.
 HttpResponse Exchange(const HttpRequest& request);
+
+inline constexpr size_t kMaxAnswerBytes = size_t{64} << 20;
+inline constexpr int kMaxRedirects = 10;
+
+// The idle limit in seconds: setting ZV_CARRIER_IDLE_TIMEOUT, whole seconds
+// of at least 1; unset, empty or invalid gives 120 (an invalid value is
+// logged once).
+int IdleTimeout();
+
+// An address as error texts and log lines may name it: scheme, host (and
+// port) and path, without user-info, query or fragment.
+std::string AddressForText(std::string_view url);
 
 // Endpoint settings. The carrier's public URL is the default; the variable
 // ZV_<CARRIER>_HOST (production) or ZV_<CARRIER>_TEST_HOST (test), carrier

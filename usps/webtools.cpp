@@ -53,12 +53,27 @@ std::string FormBody(std::string_view api, std::string_view document) {
   return "API=" + FormEncode(api) + "&XML=" + FormEncode(document);
 }
 
+namespace {
+
+// The APIs that only look something up: safe to send again.
+bool IsReadOnlyAPI(std::string_view api) {
+  for (std::string_view read_only : {"Verify", "RateV4", "IntlRateV2", "TrackV2", "StandardB", "PriorityMail",
+                                     "FirstClassMail", "ExpressMailCommitment"}) {
+    if (api == read_only) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 CallResult Post(const WireRequest& request, const std::string& url, bool timed) {
   transport::HttpRequest http;
   http.Method = "POST";
   http.URL = url;
   http.Headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   http.Body = FormBody(request.API, request.Document);
+  http.Replayable = IsReadOnlyAPI(request.API);
+  http.CarriesCredentials = true;  // the USERID in the document
   transport::HttpResponse answer = transport::Exchange(http);
 
   CallResult out;

@@ -88,6 +88,8 @@ std::optional<AuthResponse> Carrier::auth() const {
   transport::HttpRequest req;
   req.Method = "GET";
   req.URL = TokenURL(request_.Params);
+  req.Replayable = true;
+  req.CarriesCredentials = true;
   auto resp = transport::Exchange(req);
   if (!resp.ok() && resp.StatusCode == 0) {
     log::Line("access token request failed: " + MaskedError(resp.Error, req.URL));

@@ -111,6 +111,7 @@ shipping::OpResult Carrier::SubmitShipment() {
   req.URL = LabelURL(p, token);
   req.Body = body;
   req.Headers = {{"Content-Type", "application/xml"}};
+  req.CarriesCredentials = true;
   auto resp = transport::Exchange(req);
   shipping::OpResult out;
   if (!resp.ok() && resp.StatusCode == 0) {
@@ -125,7 +126,7 @@ shipping::OpResult Carrier::SubmitShipment() {
   t.Request = body;
   t.Response = resp.Body;
   t.URL = MaskURL(req.URL);
-  t.Duration = resp.Duration.count();
+  t.Duration = resp.HeadersDuration.count();
   out.Response.Transactions.push_back(std::move(t));
 
   auto [ship, error] = ParseResp(resp.Body);

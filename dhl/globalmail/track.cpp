@@ -14,6 +14,8 @@ shipping::OpResult Carrier::Track() {
   transport::HttpRequest req;
   req.Method = "GET";
   req.URL = TrackingURL(p, token);
+  req.Replayable = true;
+  req.CarriesCredentials = true;
   auto resp = transport::Exchange(req);
   shipping::OpResult out;
   if (!resp.ok() && resp.StatusCode == 0) {
@@ -27,7 +29,7 @@ shipping::OpResult Carrier::Track() {
   shipping::Transaction t;
   t.Response = resp.Body;
   t.URL = MaskURL(req.URL);
-  t.Duration = resp.Duration.count();
+  t.Duration = resp.HeadersDuration.count();
   out.Response.Transactions.push_back(std::move(t));
 
   rapidjson::Document d;

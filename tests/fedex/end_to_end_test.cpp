@@ -206,6 +206,18 @@ TEST_F(FedexEndToEnd, LetterFailureIsLoggedOnly) {
   EXPECT_NE(logged.find("proof of delivery"), std::string::npos) << logged;
 }
 
+// A letter service that never answers gives up after the idle limit: the
+// tracking answer comes back with an empty letter.
+TEST_F(FedexEndToEnd, StalledLetterGivesUpWithAnEmptyLetter) {
+  mock::ScopedEnv idle("ZV_CARRIER_IDLE_TIMEOUT", "1");
+  AnswerTrack(mock_, Xml(TrackReply()), {.Status = 200, .Mode = mock::Fault::kNoAnswer});
+  auto d = Exec(Request("track", R"("tracking_number":"794887075005")"));
+  EXPECT_EQ(Code(d), 200);
+  EXPECT_EQ(Str(Data(d)["shipment_id"]), "794887075005");
+  EXPECT_EQ(Str(Data(d)["packages"][0]["activity"][0]["proof_of_delivery"]), "");
+  EXPECT_EQ(Txns(d).Size(), 2u);
+}
+
 TEST_F(FedexEndToEnd, AddressValidate) {
   mock_.Enqueue(200, FedexFixture("addressvalidation_success.xml"), XmlHeaders());
   auto d = Exec(Request("addressvalidate", R"("to_name":"Bo","to_addr1":"1 Main","to_city":"Austin")"));

@@ -153,7 +153,10 @@ TEST_F(FedexEndToEnd, LaterPackageFailureKeepsBookedLabels) {
        "503"},
       {"carrier refusal", {.Status = 200, .Headers = kXml, .Body = refused}, 200, "Recipient Postal code"},
       {"empty answer", {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody}, 200, "package 2"},
+      {"stalled carrier", {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kNoAnswer}, 500,
+       "no answer from the carrier for 1 s"},
   };
+  mock::ScopedEnv idle("ZV_CARRIER_IDLE_TIMEOUT", "1");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mock::MockCarrier fresh;

@@ -512,6 +512,14 @@ void MockCarrier::Impl::Serve(int fd, int id) {
         if (cv.wait_for(lock, delay, [this] { return stopping.load(); })) break;
       }
       if (answer.Mode == Fault::kCloseNoAnswer) break;
+      auto hold_until_stopped = [this] {
+        std::unique_lock lock(mu);
+        cv.wait(lock, [this] { return stopping.load(); });
+      };
+      if (answer.Mode == Fault::kNoAnswer) {
+        hold_until_stopped();
+        break;
+      }
       if (answer.Mode == Fault::kNotHttp) {
         conn.Write(GarbageBytes(64));
         break;
@@ -539,6 +547,7 @@ void MockCarrier::Impl::Serve(int fd, int id) {
           if (body.empty()) body = GarbageBytes(512);
           break;
         case Fault::kCloseMidBody:
+        case Fault::kStallMidBody:
           if (body.empty()) body = std::string(2048, 'x');
           break;
         default:
@@ -555,6 +564,16 @@ void MockCarrier::Impl::Serve(int fd, int id) {
       if (answer.Mode == Fault::kCloseMidBody) {
         conn.Write(head + body.substr(0, body.size() / 2));
         break;
+      }
+      if (answer.Mode == Fault::kStallMidBody) {
+        if (conn.Write(head + body.substr(0, body.size() / 2))) hold_until_stopped();
+        break;
+      }
+      if (answer.BodyDelay.count() > 0 && req.Method != "HEAD") {
+        if (!conn.Write(head)) break;
+        head.clear();
+        std::unique_lock lock(mu);
+        if (cv.wait_for(lock, answer.BodyDelay, [this] { return stopping.load(); })) break;
       }
       if (req.Method != "HEAD") head += body;
       if (!conn.Write(head) || closing) break;
@@ -740,6 +759,33 @@ std::string Gzip(std::string_view text) {
   zs.avail_out = static_cast<uInt>(out.size());
   deflate(&zs, Z_FINISH);
   out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+std::string GzipBomb(size_t inflated_size) {
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("mock carrier: deflateInit2 failed");
+  }
+  const std::string zeros(1 << 20, '\0');
+  std::string out;
+  char buf[1 << 16];
+  size_t left = inflated_size;
+  int flush = Z_NO_FLUSH;
+  do {
+    const size_t n = std::min(left, zeros.size());
+    left -= n;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    zs.avail_in = static_cast<uInt>(n);
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buf);
+      zs.avail_out = sizeof buf;
+      deflate(&zs, flush);
+      out.append(buf, sizeof buf - zs.avail_out);
+    } while (zs.avail_out == 0);
+  } while (flush != Z_FINISH);
   deflateEnd(&zs);
   return out;
 }

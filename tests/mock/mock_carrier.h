@@ -54,7 +54,12 @@ enum class Fault {
   kNotHttp,        // garbage bytes instead of any HTTP answer, then the connection is closed
   kSlow,           // waits Delay (200 ms when Delay is zero) before the status line, then answers normally
   kCloseMidBody,   // status and headers with the full Content-Length, half the body, then closes
-  kCloseNoAnswer,  // closes the connection without sending anything
+  kCloseNoAnswer,  // closes the connection without sending anything (after reading the
+                   // request: on a kept-alive connection, the drop a client may meet
+                   // when it reuses one)
+  kNoAnswer,       // reads the request and never answers (until the mock stops)
+  kStallMidBody,   // status, headers with the full Content-Length and half the body, then
+                   // nothing more (until the mock stops)
 };
 
 struct Answer {
@@ -64,6 +69,8 @@ struct Answer {
   Fault Mode = Fault::kNone;
   // Wait before the status line is sent (any mode).
   std::chrono::milliseconds Delay{0};
+  // Wait between the headers and the body (kNone answers).
+  std::chrono::milliseconds BodyDelay{0};
 };
 
 struct RecordedRequest {
@@ -173,5 +180,9 @@ ScopedCarrier PointCarrier(const MockCarrier& mock, std::string_view carrier);
 
 // gzip-compressed bytes of the text (for answers with Content-Encoding: gzip).
 std::string Gzip(std::string_view text);
+
+// gzip-compressed bytes that inflate to `inflated_size` zero bytes: a small
+// answer that is very large once decoded.
+std::string GzipBomb(size_t inflated_size);
 
 }  // namespace zv::mock

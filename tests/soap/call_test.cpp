@@ -212,23 +212,49 @@ TEST_F(SoapCallTest, GSOPasswordMaskedInTheRecord) {
 }
 
 TEST_F(SoapCallTest, StampsGoesThroughItsProxy) {
-  MockCarrier target(MockCarrier::Options{.Tls = false});
   MockCarrier proxy(MockCarrier::Options{.Tls = false});
-  proxy.Enqueue(200, Env("<s:R xmlns:s=\"urn:s\"/>"));
-  SOAPClient client(target.URL("/swsim/swsimv111.asmx"), kStamps);
+  proxy.Enqueue(403, "no tunnels here");
+  SOAPClient client(mock_.URL("/swsim/swsimv111.asmx"), kStamps);
   client.proxyUrl = "127.0.0.1";
   client.proxyPort = proxy.Port();
-  auto err = client.Call("http://stamps.com/xml/namespace/2021/01/swsim/SwsimV111/GetRates", nullptr);
-  ASSERT_FALSE(err) << err->Message;
+  EXPECT_TRUE(client.Call("http://stamps.com/xml/namespace/2021/01/swsim/SwsimV111/GetRates", nullptr));
   ASSERT_EQ(proxy.Requests().size(), 1u);
-  EXPECT_EQ(proxy.Requests()[0].Path, target.URL("/swsim/swsimv111.asmx"));
-  EXPECT_EQ(target.Requests().size(), 0u);
+  EXPECT_EQ(proxy.Requests()[0].Method, "CONNECT");
+  EXPECT_EQ(proxy.Requests()[0].Path, "127.0.0.1:" + std::to_string(mock_.Port()));
+  EXPECT_EQ(mock_.Requests().size(), 0u);
 
   // Without a proxy host the exchange is direct.
-  target.Enqueue(200, Env("<s:R xmlns:s=\"urn:s\"/>"));
-  SOAPClient direct(target.URL("/swsim/swsimv111.asmx"), kStamps);
-  ASSERT_FALSE(direct.Call("a", nullptr));
-  EXPECT_EQ(target.Requests().size(), 1u);
+  mock_.Enqueue(200, Env("<s:R xmlns:s=\"urn:s\"/>"));
+  SOAPClient direct(mock_.URL("/swsim/swsimv111.asmx"), kStamps);
+  auto err = direct.Call("a", nullptr);
+  ASSERT_FALSE(err) << err->Message;
+  EXPECT_EQ(mock_.Requests().size(), 1u);
+}
+
+// Every SOAP service carries credentials: none is sent over plain http.
+TEST_F(SoapCallTest, PlainHttpEndpointIsRefusedBeforeSending) {
+  MockCarrier plain(MockCarrier::Options{.Tls = false});
+  plain.SetDefaultAnswer({200, {}, Env("<s:R xmlns:s=\"urn:s\"/>")});
+  for (const SOAPProfile* profile : {&kUPSRating, &kStamps, &kPurolatorRating}) {
+    SOAPClient client(plain.URL("/service"), *profile);
+    client.soapHeader = {"shipper", "Pw-Canary-7731", "AK-Canary-5521"};
+    auto err = client.Call("a", RateRequest());
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->Message, "refusing to send credentials to a non-HTTPS address");
+  }
+  EXPECT_EQ(plain.ConnectionCount(), 0u);
+}
+
+// A stalled service gives up after the idle limit, as a transport failure.
+TEST_F(SoapCallTest, StalledServiceFailsAfterTheIdleLimit) {
+  env_.Set("ZV_CARRIER_IDLE_TIMEOUT", "1");
+  mock_.Enqueue({200, {}, "", mock::Fault::kNoAnswer});
+  SOAPClient client = RatingClient();
+  auto err = client.Call("a", RateRequest());
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->Message, "no answer from the carrier for 1 s");
+  EXPECT_FALSE(err->Fault);
+  EXPECT_EQ(client.LastResponse(), "");
 }
 
 // Royal Mail: WS-Security digest and application id masked, client

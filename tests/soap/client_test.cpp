@@ -238,10 +238,14 @@ TEST(SoapFaultText, Rules) {
       {FaultRule::kFaultStringSpaceUPS, "", "Bad "},
       {FaultRule::kUPSAllDescriptions, two, "First, Second"},
       {FaultRule::kUPSAllDescriptions, two + other_ns + two, "First, Second, First, Second"},
-      {FaultRule::kUPSAllDescriptions, other_ns, ""},
-      {FaultRule::kUPSAllDescriptions, "", ""},
+      // Where the detail yields no text the faultstring stands in.
+      {FaultRule::kUPSAllDescriptions, other_ns, "Bad"},
+      {FaultRule::kUPSAllDescriptions, "", "Bad"},
+      {FaultRule::kUPSAllDescriptions, "<err:Errors xmlns:err=\"" + ups_ns + "\">" + err_detail("") + "</err:Errors>",
+       "Bad"},
       {FaultRule::kUPSFirstErrors, two + "<Errors>" + err_detail("Later") + "</Errors>", "Second"},
-      {FaultRule::kUPSFirstErrors, "<desc>x</desc>", ""},
+      {FaultRule::kUPSFirstErrors, "<desc>x</desc>", "Bad"},
+      {FaultRule::kUPSFirstErrors, "<Errors><ErrorDetail/></Errors>", "Bad"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FaultText(c.rule, "Bad", Detail(c.detail)), c.want) << int(c.rule) << " " << c.detail;
@@ -298,7 +302,10 @@ TEST(SoapDecodeAnswer, Table) {
        {}},
       {"fault fedex ship", &kFedExShip, 500, Env(kFault), "", "Invalid credentials key rejected", false, {}},
       {"fault dhl", &kDHLPoland, 500, Env(kFault), "", "Invalid credentials", false, {}},
-      {"fault ups without Errors", &kUPS, 500, Env(kFault), "", "", false, {}},
+      {"fault ups without Errors gives the faultstring", &kUPS, 500, Env(kFault), "", "Invalid credentials", false,
+       {}},
+      {"fault ups tracking without Errors gives the faultstring", &kUPSTracking, 500, Env(kFault), "",
+       "Invalid credentials", false, {}},
       {"reply decoded", &kFedExRating, 200, "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Env(reply) + "\n<junk",
        "", std::nullopt, true, {}},
       {"purolator logs answer and response", &kPurolatorRating, 200, Env(reply), "", std::nullopt, true,

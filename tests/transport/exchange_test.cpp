@@ -30,10 +30,12 @@ class ExchangeTest : public ::testing::Test {
     env_.Set("ZV_CA_BUNDLE", mock_.CAFile());
   }
 
+  // A read-only exchange: it may reuse a kept-alive connection.
   HttpRequest Get(const std::string& path) {
     HttpRequest r;
     r.Method = "GET";
     r.URL = mock_.URL(path);
+    r.Replayable = true;
     return r;
   }
 
@@ -58,6 +60,8 @@ TEST_F(ExchangeTest, PostSendsHeadersBodyAndBasicAuth) {
   EXPECT_EQ(resp.Header("x-missing"), "");
   for (const auto& [name, value] : resp.Headers) EXPECT_EQ(name, helpers::ToLower(name));
   EXPECT_GT(resp.Duration.count(), 0);
+  EXPECT_GT(resp.HeadersDuration.count(), 0);
+  EXPECT_LE(resp.HeadersDuration.count(), resp.Duration.count());
 
   ASSERT_EQ(mock_.Requests().size(), 1u);
   const auto seen = mock_.Requests()[0];
@@ -194,7 +198,7 @@ TEST_F(ExchangeTest, EveryFaultModeEndsCleanly) {
   }
 }
 
-TEST_F(ExchangeTest, ReusedConnectionClosedWithoutAnswerIsRetriedOnAFreshOne) {
+TEST_F(ExchangeTest, ReadOnlyRequestOnADroppedReusedConnectionIsRetriedOnAFreshOne) {
   mock_.Enqueue(200, "warm-up");
   ASSERT_TRUE(Exchange(Get("/warm")).ok());
   mock_.Enqueue({200, {}, "", Fault::kCloseNoAnswer});
@@ -423,12 +427,27 @@ TEST_F(ExchangeTest, RedirectsThatWouldLeakAreReturnedAsTheAnswer) {
   for (const auto& seen : mock_.Requests()) EXPECT_EQ(seen.Path, "/start");
 }
 
-TEST_F(ExchangeTest, EndlessRedirectsStop) {
-  mock_.SetDefaultAnswer({302, {{"Location", "/again"}}, ""});
-  HttpResponse resp = Exchange(Get("/again"));
-  ASSERT_TRUE(resp.ok()) << resp.Error;
-  EXPECT_EQ(resp.StatusCode, 302);
-  EXPECT_EQ(mock_.Requests().size(), 11u);  // the first request and ten follow-ups
+TEST_F(ExchangeTest, TenRedirectsAreFollowedAnEleventhFails) {
+  struct Case {
+    int redirects;
+    bool ok;
+  } cases[] = {{10, true}, {11, false}, {40, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirects);
+    mock_.Clear();
+    for (int i = 0; i < c.redirects; ++i) mock_.Enqueue({302, {{"Location", "/hop" + std::to_string(i)}}, "moved"});
+    mock_.Enqueue(200, "arrived");
+    HttpResponse resp = Exchange(Get("/start"));
+    if (c.ok) {
+      ASSERT_TRUE(resp.ok()) << resp.Error;
+      EXPECT_EQ(resp.Body, "arrived");
+      EXPECT_EQ(mock_.Requests().size(), 11u);
+    } else {
+      EXPECT_EQ(resp.Error, "stopped after 10 redirects");
+      EXPECT_EQ(resp.Body, "");               // the eleventh redirect is not the answer
+      EXPECT_EQ(mock_.Requests().size(), 11u);  // the first request and ten follow-ups
+    }
+  }
 }
 
 TEST_F(ExchangeTest, ManyExchangesAtOnce) {
@@ -447,6 +466,7 @@ TEST_F(ExchangeTest, ManyExchangesAtOnce) {
         r.URL = mock_.URL("/c");
         r.Body = std::to_string(t) + "-" + std::to_string(i);
         r.KeepAlive = (i % 4) != 3;
+        r.Replayable = true;
         HttpResponse resp = Exchange(r);
         if (resp.ok() && resp.StatusCode == 200 && resp.Body == "echo:" + r.Body) {
           ++good;

@@ -17,6 +17,7 @@ class MockTest : public ::testing::Test {
     transport::HttpRequest r;
     r.URL = mock_.URL(path);
     r.Body = body;
+    r.Replayable = true;  // may share the kept-alive connection
     return transport::Exchange(r);
   }
   ScopedEnv env_;

@@ -193,11 +193,11 @@ std::vector<BadCase> BadCases() {
        "An exception has been raised as a result of client data. Missing or Invalid Pickup Date.", false},
       {"void_fault_first_errors", "voidshipment", {.Status = 500, .Body = UpsFixture("rate_fault_hard_errors.xml")},
        "Missing or Invalid Pickup Date.", false},
-      {"xav_fault_without_errors", "addressvalidate",
+      {"xav_fault_without_errors_gives_the_faultstring", "addressvalidate",
        {.Status = 500,
         .Body = Envelope("<soapenv:Fault><faultcode>Client</faultcode><faultstring>x</faultstring><detail/>"
                          "</soapenv:Fault>")},
-       "", false},
+       "x", false},
       {"rate_html", "getallrates", {.Status = 502, .Mode = mock::Fault::kHtmlError}, "", true},
       {"tnt_empty_error_status", "timeintransit", {.Status = 503, .Mode = mock::Fault::kEmptyBody}, "HTTP 503", false},
       {"track_truncated", "track", {.Status = 200, .Body = UpsFixture("track_delivered.xml"),

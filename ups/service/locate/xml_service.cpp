@@ -27,10 +27,10 @@ Outcome Post(std::string_view path, const shipping::Params& params, const xml::E
   http.Headers = {{"Content-Type", std::string(kContentType)}};
   http.Body = text;
   http.Proxy = transport::ProxyMode::kEnvironment;
+  http.Replayable = true;
+  http.CarriesCredentials = true;
 
-  const auto start = std::chrono::steady_clock::now();
   transport::HttpResponse resp = transport::Exchange(http);
-  const auto took = std::chrono::steady_clock::now() - start;
 
   Outcome out;
   if (!resp.ok()) {
@@ -43,7 +43,7 @@ Outcome Post(std::string_view path, const shipping::Params& params, const xml::E
   out.Transaction.Response = resp.Body;
   out.Transaction.StatusCode = 0;
   out.Transaction.URL = url;
-  out.Transaction.Duration = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
+  out.Transaction.Duration = resp.HeadersDuration.count();
   return out;
 }
 
