@@ -232,6 +232,16 @@ Exchange CallSOAP(const Service& service, std::string_view operation, const ship
 // The one entry a failed exchange becomes: empty code and type.
 shipping::Error ErrorEntry(std::string description);
 
+// An answer that holds nothing (no bytes, an envelope with an empty Body, or
+// a reply with neither a severity nor a notification) confirms nothing: it
+// becomes this entry, never a silent success.
+inline constexpr std::string_view kAnsweredNothing = "the carrier answered nothing";
+template <class Reply>
+bool AnsweredNothing(const Reply& reply) {
+  return Trim(reply.HighestSeverity).empty() && reply.Notifications.empty();
+}
+inline shipping::Error AnsweredNothingEntry() { return ErrorEntry(std::string(kAnsweredNothing)); }
+
 // One SOAP exchange decoded into the reply record Reply (which has a static
 // Decode(root, &error)). An empty answer, or an envelope with an empty Body,
 // gives a default (empty) Reply: FedEx operations read a short reply as empty.

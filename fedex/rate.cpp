@@ -270,7 +270,9 @@ shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rat
       rate.Desc = ServiceDescription(d.ServiceType);
       rate.ServiceCode = d.ServiceType;
       rate.PackageType = d.PackagingType;
-      rate.Rate = srd.TotalNetFreight.Amount;
+      // The whole charge (freight, surcharges, fuel, taxes), the same
+      // element a booked shipment's charges come from.
+      rate.Rate = srd.TotalNetFedExCharge.Amount;
       rate.Currency = srd.TotalNetFedExCharge.Currency;
       if (!d.DeliveryTimestamp.empty())
         rate.EstDeliveryTime = FormatDeliveryTime(d.DeliveryTimestamp, now);

@@ -14,6 +14,7 @@ shipping::OpResult Carrier::VoidShipment() {
   // Every notification, "SUCCESS" included: the caller tells a deletion
   // from a refusal by the entries' types.
   AppendNotificationErrors(out.Errors, call.Reply->Notifications, NotificationRule::kAllTrimmed);
+  if (AnsweredNothing(*call.Reply)) out.Errors.push_back(AnsweredNothingEntry());
   return Answer(call.Ex, std::move(out));
 }
 

@@ -12,6 +12,7 @@ std::optional<GetAccountInfoResponse> GetAccountInfoResponse::Decode(const xml::
   AnswerReader r;
   GetAccountInfoResponse out;
   xml::Node balance = root.Path("AccountInfo/PostageBalance");
+  out.HasBalance = static_cast<bool>(balance);
   out.AvailablePostage = r.Decimal(balance, "AvailablePostage");
   out.ControlTotal = r.Decimal(balance, "ControlTotal");
   if (!r.ok()) {
@@ -30,6 +31,9 @@ shipping::OpResult Carrier::AccountInfo() {
   r.Response.Transactions.push_back(call.Ex.Transaction);
   if (!call.ok()) {
     out.Errors.push_back(ErrorEntry(*call.Ex.Error, "Error"));
+  } else if (!call.Reply->HasBalance) {
+    // No balance was read: 0 would pass for an empty account.
+    out.Errors.push_back(ErrorEntry(std::string(kAccountInfoNotRead), "Error"));
   } else {
     out.Errors.MakePresent();
     out.AvailablePostage = call.Reply->AvailablePostage;

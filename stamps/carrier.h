@@ -28,16 +28,20 @@ class Carrier : public shipping::Carrier {
 inline constexpr std::string_view kInsuranceAddOn = "US-A-INS";
 inline constexpr std::string_view kSignatureAddOn = "US-A-SC";
 inline constexpr std::string_view kDefaultService = "US-PM";
+// The add-ons a request asks for, each code once, in order: the request's
+// own, "US-A-INS" when the first package is insured, "US-A-SC" when its
+// signature type is "DIRECT". The quote prices them and the label buys them.
+std::vector<std::string> RequestedAddOns(const shipping::Params& params);
 // The GetRates request. With a package it also completes `params`: the
-// resolved package type goes into packaging_type, and "US-A-INS" (insured
-// first package) and "US-A-SC" (first package signature "DIRECT") are
-// appended to addons. `today` is the local date as YYYY-MM-DD.
+// resolved package type goes into packaging_type, and addons becomes
+// RequestedAddOns. `today` is the local date as YYYY-MM-DD.
 xml::Element BuildRateRequest(shipping::Params& params, std::string_view integration_id, std::string_view today);
 // "US-PM" -> "USPS Priority Mail" and so on; "Unknown service code" otherwise.
 std::string ServiceName(std::string_view service_type);
 // A whole decimal number, else 0 ("1-3" -> 0).
 int64_t DeliveryDays(std::string_view deliver_days);
-// Every rate of the answer with the add-ons named in `addons` priced in.
+// Every rate of the answer with the add-ons named in `addons` priced in,
+// each add-on code once.
 shipping::Rates MapRates(const GetRatesResponse& answer, const std::vector<std::string>& addons);
 
 // --- labels (shipment.cpp) ---
@@ -48,11 +52,10 @@ inline constexpr int64_t kIntegratorTxIDLetters = 128;
 bool IsDomestic(std::string_view to_country);
 // "Png" when empty, else ProperCaseImageType.
 std::string LabelImageType(std::string_view image_type);
-// The add-ons sent with a label: the request's own, then "US-A-SC" when the
-// first package's signature type is "DIRECT".
-std::vector<std::string> LabelAddOns(const shipping::Params& params);
 // The first rate of that service type, or nullptr.
 const RateV14* ChooseRate(const GetRatesResponse& answer, std::string_view service);
+// The chosen rate goes back with RequestedAddOns: the label buys what the
+// quote priced.
 xml::Element BuildCreateIndiciumRequest(const shipping::Params& params, const RateV14& rate,
                                         std::string_view integration_id, std::string_view integrator_tx_id);
 // The image URLs of a CreateIndicium answer (split at blanks, empty pieces dropped).
@@ -79,6 +82,9 @@ std::pair<std::string, std::string> PickupContactNames(std::string_view name);
 xml::Element BuildCarrierPickupRequest(const shipping::Params& params, std::string_view integration_id);
 
 // --- account (account_info.cpp) and postage purchase (purchase.cpp) ---
+// The entry of a balance answer that holds no balance (also an empty one):
+// no balance is reported as 0, and no postage is bought on it.
+inline constexpr std::string_view kAccountInfoNotRead = "empty response: the account information was not read";
 xml::Element BuildGetAccountInfoRequest(const shipping::Params& params, std::string_view integration_id);
 xml::Element BuildPurchasePostageRequest(const shipping::Params& params, double control_total,
                                          std::string_view integration_id);

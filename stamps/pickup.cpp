@@ -47,6 +47,11 @@ shipping::OpResult Carrier::CreatePickup() {
     shipping::PickupCreateResponse out;
     out.Errors.push_back(ErrorEntry(*call.Ex.Error));
     r.Response.Data = std::move(out);
+  } else if (call.Empty) {
+    // Nothing came back: no pickup is known to be booked.
+    shipping::PickupCreateResponse out;
+    out.Errors.push_back(ErrorEntry("empty response: the pickup was not confirmed", "Error"));
+    r.Response.Data = std::move(out);
   }
   return r;  // scheduled: no data
 }

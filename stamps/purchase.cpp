@@ -44,6 +44,12 @@ shipping::OpResult Carrier::PurchasePostage() {
     out.Errors.push_back(ErrorEntry(*account.Ex.Error, "Error"));
     return finish();
   }
+  // The purchase names the balance's control total: without a balance read
+  // nothing is bought.
+  if (!account.Reply->HasBalance) {
+    out.Errors.push_back(ErrorEntry(std::string(kAccountInfoNotRead), "Error"));
+    return finish();
+  }
 
   SwsimV39Soap port(p);
   auto call = port.PurchasePostage(BuildPurchasePostageRequest(p, account.Reply->ControlTotal, integration_id));

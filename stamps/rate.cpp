@@ -1,4 +1,5 @@
 // Rate quotes (GetRates) and the rate record shared with labels.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -171,13 +172,23 @@ xml::Element BuildRateRequest(shipping::Params& p, std::string_view integration_
   rate.Opt("PackageType", p.PackagingType);
   rate.Opt("Length", pkg.Length).Opt("Width", pkg.Width).Opt("Height", pkg.Height);
   rate.Opt("ShipDate", today);
-  if (pkg.InsuredValue > 0) {
-    p.Addons.emplace_back(kInsuranceAddOn);
-    rate.Opt("InsuredValue", pkg.InsuredValue);
-  }
-  if (pkg.SignatureType == "DIRECT") p.Addons.emplace_back(kSignatureAddOn);
+  if (pkg.InsuredValue > 0) rate.Opt("InsuredValue", pkg.InsuredValue);
+  p.Addons = RequestedAddOns(p);
   if (declare) rate.Opt("DeclaredValue", p.CustomsValue);
   return req;
+}
+
+std::vector<std::string> RequestedAddOns(const shipping::Params& p) {
+  std::vector<std::string> out;
+  auto add = [&](std::string_view code) {
+    if (std::find(out.begin(), out.end(), code) == out.end()) out.emplace_back(code);
+  };
+  for (const std::string& code : p.Addons) add(code);
+  if (!p.Packages.empty()) {
+    if (p.Packages.front().InsuredValue > 0) add(kInsuranceAddOn);
+    if (p.Packages.front().SignatureType == "DIRECT") add(kSignatureAddOn);
+  }
+  return out;
 }
 
 std::string ServiceName(std::string_view t) {
@@ -219,12 +230,13 @@ shipping::Rates MapRates(const GetRatesResponse& answer, const std::vector<std::
     rate.PackageType = r.PackageType;
     rate.EstDeliveryTime = r.DeliveryDate;
     rate.DeliveryDays = DeliveryDays(r.DeliverDays);
+    std::vector<std::string_view> priced;  // each add-on code once
     for (const AddOnV6& a : r.AddOns) {
-      for (const std::string& wanted : addons) {
-        if (wanted != a.AddOnType) continue;
-        rate.Rate = RoundCents(rate.Rate + a.Amount);
-        rate.RateDetail.push_back({a.Amount, "USD", a.AddOnType});
-      }
+      if (std::find(addons.begin(), addons.end(), a.AddOnType) == addons.end()) continue;
+      if (std::find(priced.begin(), priced.end(), a.AddOnType) != priced.end()) continue;
+      priced.push_back(a.AddOnType);
+      rate.Rate = RoundCents(rate.Rate + a.Amount);
+      rate.RateDetail.push_back({a.Amount, "USD", a.AddOnType});
     }
     out.Rates.push_back(std::move(rate));
   }

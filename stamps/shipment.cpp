@@ -59,12 +59,6 @@ std::string LabelImageType(std::string_view image_type) {
   return image_type.empty() ? std::string("Png") : ProperCaseImageType(image_type);
 }
 
-std::vector<std::string> LabelAddOns(const shipping::Params& p) {
-  std::vector<std::string> out = p.Addons;
-  if (!p.Packages.empty() && p.Packages.front().SignatureType == "DIRECT") out.emplace_back(kSignatureAddOn);
-  return out;
-}
-
 const RateV14* ChooseRate(const GetRatesResponse& answer, std::string_view service) {
   for (const RateV14& r : answer.Rates)
     if (r.ServiceType == service) return &r;
@@ -76,7 +70,8 @@ xml::Element BuildCreateIndiciumRequest(const shipping::Params& p, const RateV14
   const std::string image_type = LabelImageType(p.ImageType);
   RateV14 rate = chosen;
   rate.AddOns.clear();
-  for (const std::string& code : LabelAddOns(p)) {
+  // The label buys the add-ons the quote priced.
+  for (const std::string& code : RequestedAddOns(p)) {
     AddOnV6 a;
     a.AddOnType = code;
     rate.AddOns.push_back(std::move(a));

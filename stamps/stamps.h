@@ -188,6 +188,7 @@ struct CarrierPickupResponse {
 struct GetAccountInfoResponse {
   double AvailablePostage = 0;  // AccountInfo > PostageBalance > AvailablePostage
   double ControlTotal = 0;      // AccountInfo > PostageBalance > ControlTotal
+  bool HasBalance = false;      // the answer carried AccountInfo > PostageBalance
   static std::optional<GetAccountInfoResponse> Decode(const xml::Node& root, std::string* error);
 };
 

@@ -24,6 +24,11 @@ shipping::OpResult Carrier::VoidShipment() {
     shipping::VoidShipment out;
     out.Errors.push_back(ErrorEntry(*call.Ex.Error));
     r.Response.Data = std::move(out);
+  } else if (call.Empty) {
+    // Nothing came back: the label is not known to be voided.
+    shipping::VoidShipment out;
+    out.Errors.push_back(ErrorEntry("empty response: the void was not confirmed", "Error"));
+    r.Response.Data = std::move(out);
   }
   return r;  // voided: no data
 }

@@ -1,4 +1,7 @@
+#include <cmath>
 #include <map>
+#include <tuple>
+#include <utility>
 
 #include "helpers/helpers.h"
 #include "usps/carrier.h"
@@ -71,39 +74,72 @@ domestic::RateV4Request BuildRateV4Request(const shipping::Params& p, std::strin
 shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSError& answer_error,
                           std::string_view service) {
   shipping::Rates out;
-  // Rates by CLASSID, in the order first quoted.
-  std::vector<shipping::Rate> table;
-  std::map<std::string, size_t> index;
+  // One quote per service and package. A service is its CLASSID together
+  // with its cleaned name: one CLASSID can stand for several services (a
+  // letter, a large envelope and a parcel are all CLASSID 0). A package that
+  // quotes the same service twice keeps both, matched by their order.
+  struct Quoted {
+    std::string Name;
+    shipping::Rate Rate;
+    size_t Packages = 0;
+  };
+  std::vector<Quoted> table;  // in the order first quoted
+  std::map<std::tuple<std::string, std::string, size_t>, size_t> index;
   for (const domestic::Package& pkg : answer.Packages) {
+    std::map<std::pair<std::string, std::string>, size_t> seen;  // occurrences in this package
     for (const domestic::Postage& q : pkg.Postage) {
-      double price = service == "ONLINE" ? q.CommercialRate : q.Rate;
-      auto it = index.find(q.CLASSID);
+      // Negotiated prices where the carrier gives one; a service without a
+      // commercial price is sold at its retail price.
+      double price = service == "ONLINE" && q.HasCommercialRate ? q.CommercialRate : q.Rate;
+      std::string name = SanatizeUSPSDesc(q.MailService);
+      size_t nth = seen[{q.CLASSID, name}]++;
+      auto key = std::make_tuple(q.CLASSID, name, nth);
+      auto it = index.find(key);
       if (it == index.end()) {
-        shipping::Rate r;
-        r.Desc = SanatizeUSPSDesc(q.MailService);
+        Quoted one;
+        one.Name = name;
+        one.Packages = 1;
+        shipping::Rate& r = one.Rate;
+        r.Desc = name;
         r.Rate = price;
         r.Currency = "USD";
         r.ServiceCode = q.CLASSID;
         r.EstDeliveryTime = q.CommitmentDate;
         if (q.ServiceInformation == "MoneyBackGuarantee") r.Guaranteed = true;
         else if (q.ServiceInformation == "NoGuarantee") r.Guaranteed = false;
-        index.emplace(q.CLASSID, table.size());
-        table.push_back(std::move(r));
+        index.emplace(std::move(key), table.size());
+        table.push_back(std::move(one));
       } else {
         // The same service for a further package: the sum, without the
         // per-package estimate and guarantee.
-        const shipping::Rate& stored = table[it->second];
+        Quoted& stored = table[it->second];
         shipping::Rate r;
-        r.Desc = UnescapeHTML(stored.Desc);
-        r.Rate = stored.Rate + price;
+        r.Desc = UnescapeHTML(stored.Rate.Desc);
+        // Prices are in cents: the sum is, too (3.05 + 2.56 is 5.61, not
+        // 5.609999999999999).
+        r.Rate = std::round((stored.Rate.Rate + price) * 100) / 100;
         r.Currency = "USD";
         r.ServiceCode = q.CLASSID;
-        table[it->second] = std::move(r);
+        stored.Rate = std::move(r);
+        ++stored.Packages;
       }
     }
     if (pkg.Error) out.Errors.push_back(InlineError(*pkg.Error));
   }
-  for (auto& r : table) out.Rates.push_back(std::move(r));
+  // A service quoted for only some of the packages has no price for the
+  // shipment: a partial sum would undercharge.
+  const size_t packages = answer.Packages.size();
+  for (auto& q : table) {
+    if (q.Packages == packages) {
+      out.Rates.push_back(std::move(q.Rate));
+      continue;
+    }
+    out.Errors.push_back({"",
+                          q.Name + " (CLASSID " + q.Rate.ServiceCode + ") was quoted for " +
+                              std::to_string(q.Packages) + " of " + std::to_string(packages) +
+                              " packages; it is left out",
+                          ""});
+  }
   if (!answer_error.Number.empty()) out.Errors.push_back(InlineError(answer_error));
   return out;
 }
@@ -134,6 +170,12 @@ shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, c
   for (const international::IntRespPackage& pkg : answer.Packages) {
     if (pkg.Error) out.Errors.push_back(InlineError(*pkg.Error));
     for (const international::Service& s : pkg.Services) {
+      // A refused service has no price (its Postage reads 0): its reasons
+      // are the entries.
+      if (!s.ServiceErrors.empty()) {
+        for (const auto& e : s.ServiceErrors) out.Errors.push_back({e.Id, e.Description, ""});
+        continue;
+      }
       shipping::Rate r;
       r.Desc = SanatizeUSPSDesc(s.SvcDescription);
       r.Rate = s.Postage;

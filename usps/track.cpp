@@ -78,9 +78,12 @@ shipping::OpResult Carrier::Track() {
     result.Err = why;
     return result;
   }
-  // A failure of this read is not examined: what was read is used.
-  domestic::TrackResponse answer = domestic::ParseTrackResponse(call.Body, nullptr);
-  result.Response.Data = MapTrackResponse(answer, *answer_error);
+  // What was read before a failure is kept, and the failure is an entry.
+  std::string unreadable;
+  domestic::TrackResponse answer = domestic::ParseTrackResponse(call.Body, &unreadable);
+  shipping::TrackResponse data = MapTrackResponse(answer, *answer_error);
+  if (!unreadable.empty()) data.Errors.push_back(ReadFailure(unreadable));
+  result.Response.Data = std::move(data);
   result.Response.Transactions.push_back(call.Transaction);
   return result;
 }

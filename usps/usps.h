@@ -28,13 +28,17 @@ bool IsDomestic(const shipping::Params& p);
 domestic::RateV4Request BuildRateV4Request(const shipping::Params& p, std::string_view ship_date);
 // The service a domestic quote asks for ("ALL", "ONLINE" or `service`).
 std::string DomesticService(const shipping::Params& p);
-// Prices from CommercialRate when `service` is "ONLINE"; one rate per
-// CLASSID, amounts of further packages added. Package errors, then the
+// Prices from CommercialRate when `service` is "ONLINE" (the retail Rate for
+// a service without one). Every quote of a package is its own rate; the
+// quotes of further packages are added to the rate of the same service (same
+// CLASSID and cleaned name), and a service not quoted for every package is
+// left out with an entry. Package errors, the left-out services, then the
 // answer's own error.
 shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSError& answer_error,
                           std::string_view service);
 international::IntlRateV2Request BuildIntlRateV2Request(const shipping::Params& p);
-// The answer's own error first, then per package its error and its rates.
+// The answer's own error first, then per package its error and its rates;
+// a service with ServiceErrors is no rate but one entry per error.
 shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, const USPSError& answer_error);
 
 // Address validation.

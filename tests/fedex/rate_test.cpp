@@ -191,7 +191,8 @@ TEST(FedexRateReply, RecordedMultipleServices) {
   EXPECT_EQ(first.Desc, "FedEx First Overnight\xC2\xAE");
   EXPECT_EQ(first.PackageType, "YOUR_PACKAGING");
   EXPECT_EQ(first.Currency, "CAD");
-  EXPECT_GT(first.Rate, 0);
+  // The whole charge, surcharges and fuel included, not the net freight.
+  EXPECT_DOUBLE_EQ(first.Rate, 318.9);
   EXPECT_GT(first.BillingWeight, 0);
   ASSERT_FALSE(first.RateDetail.empty());
   EXPECT_EQ(first.RateDetail.items().back().Type, "TotalBaseCharge");
@@ -207,6 +208,7 @@ TEST(FedexRateReply, RecordedMultipleServices) {
   ASSERT_EQ(account.Rates.size(), 7u);  // the ground service has an account shipment and an account package rate
   for (const shipping::Rate& r : account.Rates) EXPECT_EQ(r.Currency, "CAD");
   EXPECT_NE(account.Rates[0].Rate, list.Rates[0].Rate);
+  EXPECT_DOUBLE_EQ(account.Rates[0].Rate, 270.66);  // 245.35 freight + 25.31 surcharges
 }
 
 TEST(FedexRateReply, RecordedErrorAndWarning) {
@@ -293,7 +295,7 @@ TEST(FedexRateReply, WrittenCases) {
     const shipping::Rate& r = out.Rates[0];
     EXPECT_EQ(r.Desc, "Unknown service code");
     EXPECT_EQ(r.ServiceCode, "NEW_SERVICE");
-    EXPECT_EQ(r.Rate, 12.5);
+    EXPECT_EQ(r.Rate, 14);  // TotalNetFedExCharge, not TotalNetFreight (12.5)
     EXPECT_EQ(r.Currency, "USD");
     EXPECT_EQ(r.EstDeliveryTime, c.est_time);
     EXPECT_EQ(r.EstDeliveryDays, c.est_days);

@@ -393,6 +393,54 @@ TEST_F(FedexEndToEnd, BrokenAnswers) {
   }
 }
 
+// An answer that holds nothing confirms nothing: an entry, never a silent
+// success, and a pickup that is not canceled.
+TEST_F(FedexEndToEnd, EmptyAnswersConfirmNothing) {
+  const std::string ship = test2::kShipNS, close = test2::kCloseNS, pickup = test2::kPickupNS;
+  struct Shape {
+    const char* name;
+    mock::Answer answer;
+  };
+  auto reply = [](const std::string& element, const std::string& ns) {
+    return mock::Answer{.Status = 200, .Headers = kXml, .Body = Envelope("<" + element + " xmlns=\"" + ns + "\"/>")};
+  };
+  struct Row {
+    const char* action;
+    const char* params;
+    mock::Answer element;  // the operation's reply element, empty
+  } rows[] = {
+      {"voidshipment", R"("shipment_id":"1")", reply("ShipmentReply", ship)},
+      {"createmanifest", "", reply("GroundCloseDocumentsReply", close)},
+      {"createmanifest", R"("smart_post_hub_id":"5531")", reply("SmartPostCloseReply", close)},
+      {"createpickup", "", reply("CreatePickupReply", pickup)},
+      {"cancelpickup", R"("pickup_id":"2")", reply("CancelPickupReply", pickup)},
+  };
+  for (const Row& row : rows) {
+    const Shape shapes[] = {
+        {"no bytes", {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody}},
+        {"empty Body", {.Status = 200, .Headers = kXml, .Body = Envelope("")}},
+        {"empty reply element", row.element},
+    };
+    for (const Shape& s : shapes) {
+      SCOPED_TRACE(std::string(row.action) + " " + row.params + ": " + s.name);
+      mock_.Enqueue(s.answer);
+      Call r(row.action, row.params);
+      EXPECT_EQ(r.code(), 200) << r.text;
+      ASSERT_EQ(r.error_count(), 1u) << r.text;
+      EXPECT_EQ(r.error(0), "the carrier answered nothing");
+      EXPECT_EQ(r.error(0, "code"), "");
+      EXPECT_EQ(r.error(0, "type"), "");
+      EXPECT_EQ(r.transaction_count(), 1u);
+      if (std::string(row.action) == "cancelpickup") {
+        EXPECT_FALSE(r.data()["canceled"].GetBool()) << r.text;
+      }
+      if (std::string(row.action) == "createmanifest") {
+        EXPECT_TRUE(r.data()["documents"].IsNull());
+      }
+    }
+  }
+}
+
 // "test" (debug_mode) sends every action to the test host; the production
 // host here points at a closed port.
 TEST_F(FedexEndToEnd, TestHostWhenAsked) {

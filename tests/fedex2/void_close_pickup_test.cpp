@@ -273,6 +273,17 @@ TEST(FedexPickup, Replies) {
        true,
        {"WARNING:1:late"}},
       {"<HighestSeverity>FAILURE</HighestSeverity>", false, {}},
+      {"<HighestSeverity>SUCCESS</HighestSeverity>", true, {}},
+      {"<HighestSeverity> NOTE </HighestSeverity>", true, {}},
+      // A refusing notification wins over the highest severity.
+      {"<HighestSeverity>NOTE</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>3</Code><Message>no"
+       "</Message></Notifications>",
+       false,
+       {"ERROR:3:no"}},
+      // Only a severity that says so cancels.
+      {"<HighestSeverity>PENDING</HighestSeverity>", false, {}},
+      {"<Notifications><Severity>SUCCESS</Severity><Code>0</Code><Message>ok</Message></Notifications>", false, {}},
+      {"", false, {"::the carrier answered nothing"}},
   };
   for (const Case& c : cancels) {
     SCOPED_TRACE(c.content);

@@ -79,8 +79,10 @@ TEST(StampsGetRates, CompletesTheRequestCopy) {
     std::vector<std::string> addons;
   } cases[] = {
       {R"({})", "", {}},  // no package: nothing changes
-      {R"({"addons":["US-A-SC"],"packages":[{"weight":1,"signature_type":"DIRECT"}]})", "Package",
-       {"US-A-SC", "US-A-SC"}},
+      // Each add-on code once, whoever asked for it.
+      {R"({"addons":["US-A-SC"],"packages":[{"weight":1,"signature_type":"DIRECT"}]})", "Package", {"US-A-SC"}},
+      {R"({"addons":["US-A-INS","US-A-RR","US-A-RR"],"packages":[{"weight":1,"insured_value":100}]})", "Package",
+       {"US-A-INS", "US-A-RR"}},
       {R"({"packages":[{"weight":1,"insured_value":100}]})", "Package", {"US-A-INS"}},
       {R"({"packages":[{"weight":1,"insured_value":100,"signature_type":"DIRECT"}]})", "Package",
        {"US-A-INS", "US-A-SC"}},
@@ -177,6 +179,10 @@ TEST(StampsCreateIndicium, DestinationCustomsImageAndSample) {
         "ship_country":"US","to_country":"US"})", {"<memo>b</memo>"}, {"<memo>a</memo>"}},
       {"no add-ons: empty AddOns", R"({"ship_country":"US","to_country":"US"})", {"<AddOns></AddOns>"},
        {"US-A-INS"}},
+      // The label buys the insurance the quote priced, and each add-on once.
+      {"insured first package", R"({"addons":["US-A-SC"],"packages":[{"insured_value":100,"signature_type":"DIRECT"}],
+        "ship_country":"US","to_country":"US"})",
+       {"<AddOns>" + AddOn("US-A-SC") + AddOn("US-A-INS") + "</AddOns>"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

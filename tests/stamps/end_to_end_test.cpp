@@ -97,6 +97,15 @@ void ExpectMaskedTransaction(const rapidjson::Value& t, const std::string& url) 
       << req;
 }
 
+// One entry of type "Error" with that description.
+void ExpectOneEntry(const rapidjson::Document& d, const std::string& description) {
+  ASSERT_TRUE(Data(d).IsObject());
+  ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+  EXPECT_EQ(Str(Data(d)["errors"][0]["description"]), description);
+  EXPECT_EQ(Str(Data(d)["errors"][0]["code"]), "");
+  EXPECT_EQ(Str(Data(d)["errors"][0]["type"]), "Error");
+}
+
 TEST_F(StampsEndToEnd, GetAllRates) {
   mock_.Enqueue(200, V39Fixture("getrates_success.xml"), XmlHeaders());
   auto d = Exec(Request("getallrates", R"("ship_code":"90405","to_code":"90066",
@@ -386,6 +395,60 @@ TEST_F(StampsEndToEnd, PurchasePostage) {
   }
 }
 
+// No postage is bought unless the balance (and its control total) was read.
+TEST_F(StampsEndToEnd, PurchaseNeedsTheBalance) {
+  const mock::Answer no_balance[] = {
+      {.Status = 200, .Mode = mock::Fault::kEmptyBody},
+      {.Status = 200, .Headers = XmlHeaders(), .Body = Envelope("")},
+      {.Status = 200, .Headers = XmlHeaders(), .Body = Answer("GetAccountInfoResponse", "<Authenticator>a</Authenticator>")},
+  };
+  for (const mock::Answer& a : no_balance) {
+    SCOPED_TRACE(a.Body);
+    mock_.Clear();
+    mock_.Enqueue(a);
+    auto d = Exec(Request("purchasepostage", R"("amount":25.5)"));
+    EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
+    ExpectOneEntry(d, "empty response: the account information was not read");
+    EXPECT_FALSE(Data(d)["postage_purchased"].GetBool());
+    EXPECT_EQ(Txns(d).Size(), 1u);
+    ASSERT_EQ(Posts().size(), 1u);
+    ExpectSoapPost(Posts()[0], "GetAccountInfo");
+
+    // The same answer to the balance lookup alone is no balance of 0.
+    mock_.Enqueue(a);
+    d = Exec(Request("accountinfo", ""));
+    ExpectOneEntry(d, "empty response: the account information was not read");
+  }
+}
+
+// A label buys the add-ons its quote priced: the insurance the quote added
+// for an insured package, and each add-on once.
+TEST_F(StampsEndToEnd, LabelBuysTheAddOnsItWasQuoted) {
+  mock_.Enqueue(200, V39Fixture("getrates_success.xml"), XmlHeaders());
+  mock_.Enqueue(200, LabelAnswer(mock_.URL("/label/1.png")), XmlHeaders());
+  auto d = Exec(Request("submitshipment", R"("service":"US-PM","addons":["US-A-SC"],
+      "packages":[{"weight":1,"insured_value":100,"signature_type":"DIRECT"}])"));
+  EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
+  EXPECT_TRUE(Data(d)["errors"].IsNull());
+  auto posts = Posts();
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_NE(posts[0].Body.find("<InsuredValue>100</InsuredValue>"), std::string::npos);
+  const std::string& label = posts[1].Body;
+  EXPECT_NE(label.find("<AddOns><AddOnV6 xmlns=\"" + kNS + "\"><AddOnType>US-A-SC</AddOnType></AddOnV6><AddOnV6 xmlns=\"" +
+                       kNS + "\"><AddOnType>US-A-INS</AddOnType></AddOnV6></AddOns>"),
+            std::string::npos)
+      << label;
+
+  // The quote of the same request prices each of them once.
+  mock_.Enqueue(200, V39Fixture("getrates_success.xml"), XmlHeaders());
+  d = Exec(Request("getallrates", R"("addons":["US-A-SC"],
+      "packages":[{"weight":1,"insured_value":100,"signature_type":"DIRECT"}])"));
+  const auto& pm = Data(d)["rates"][0];
+  EXPECT_EQ(Str(pm["service_code"]), "US-PM");
+  EXPECT_DOUBLE_EQ(pm["rate"].GetDouble(), 17.12);  // 12.17 + insurance 2.60 + signature 2.35
+  EXPECT_EQ(pm["rate_detail"].Size(), 2u);
+}
+
 TEST_F(StampsEndToEnd, PurchaseStopsWhenTheAccountLookupFails) {
   mock_.Enqueue(500, RawFixture("fault_expired_authenticator.xml"), XmlHeaders());
   auto d = Exec(Request("purchasepostage", R"("amount":25.5)"));
@@ -464,14 +527,16 @@ TEST_F(StampsEndToEnd, BadAnswersBecomeOneEntry) {
   }
 }
 
+// What the carrier did not confirm is an entry: a void, a pickup or a balance
+// is never taken as done (or as 0) on an empty answer.
 TEST_F(StampsEndToEnd, EmptyAnswers) {
   struct Case {
     const char* action;
     std::function<void(const rapidjson::Document&)> check;
   } cases[] = {
-      {"accountinfo", [](const auto& d) { EXPECT_DOUBLE_EQ(Data(d)["available_postage"].GetDouble(), 0); }},
-      {"voidshipment", [](const auto& d) { EXPECT_TRUE(Data(d).IsNull()); }},
-      {"createpickup", [](const auto& d) { EXPECT_TRUE(Data(d).IsNull()); }},
+      {"accountinfo", [](const auto& d) { ExpectOneEntry(d, "empty response: the account information was not read"); }},
+      {"voidshipment", [](const auto& d) { ExpectOneEntry(d, "empty response: the void was not confirmed"); }},
+      {"createpickup", [](const auto& d) { ExpectOneEntry(d, "empty response: the pickup was not confirmed"); }},
       {"track", [](const auto& d) { EXPECT_EQ(Data(d)["packages"][0]["activity"].Size(), 0u); }},
       {"addressvalidate",
        [](const auto& d) {
@@ -587,6 +652,46 @@ TEST_F(StampsEndToEnd, ExchangesGoThroughTheGivenProxy) {
   ASSERT_EQ(media.Texts.size(), 1u);
   EXPECT_EQ(media.Texts[0], helpers::EncodeBase64(kPng));
   EXPECT_EQ(txns.size(), 1u);
+}
+
+// debug_mode alone picks the testing service (every call: a void, a pickup
+// or a purchase there buys nothing); a proxy only routes.
+TEST_F(StampsEndToEnd, DebugModeNotTheProxyPicksTheTestingService) {
+  mock::ScopedEnv hosts;
+  hosts.Set("ZV_STAMPS_HOST", mock_.BaseURL() + "/production");
+  hosts.Set("ZV_STAMPS_TEST_HOST", mock_.BaseURL() + "/testing");
+  mock::MockCarrier proxy(mock::MockCarrier::Options{.Tls = false});
+  proxy.SetDefaultAnswer({.Status = 403});
+  const std::string via_proxy = R"("proxy_host":"127.0.0.1","proxy_port":)" + std::to_string(proxy.Port());
+  struct Row {
+    const char* action;
+    std::string params;
+    const char* prefix;
+    bool proxied;
+  } rows[] = {
+      {"voidshipment", R"("shipment_id":"1")", "/production", false},
+      {"voidshipment", R"("shipment_id":"1","debug_mode":true)", "/testing", false},
+      {"createpickup", R"("test":true)", "/testing", false},
+      {"purchasepostage", R"("amount":5,"debug_mode":true)", "/testing", false},
+      {"voidshipment", R"("shipment_id":"1",)" + via_proxy, "/production", true},
+      {"voidshipment", R"("shipment_id":"1","debug_mode":true,)" + via_proxy, "/testing", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.action) + " " + r.params);
+    mock_.Clear();
+    proxy.Clear();
+    auto d = Exec(Request(r.action, r.params));
+    ASSERT_GE(TxnCount(d), 1u);
+    EXPECT_EQ(Str(Txns(d)[0]["url"]), mock_.URL(std::string(r.prefix) + "/swsim/swsimv39.asmx"));
+    if (r.proxied) {
+      EXPECT_TRUE(mock_.Requests().empty());
+      ASSERT_GE(proxy.Requests().size(), 1u);
+      EXPECT_EQ(proxy.Requests()[0].Method, "CONNECT");
+    } else {
+      ASSERT_GE(mock_.Requests().size(), 1u);
+      EXPECT_EQ(mock_.Requests()[0].Path, std::string(r.prefix) + "/swsim/swsimv39.asmx");
+    }
+  }
 }
 
 TEST_F(StampsEndToEnd, ManyDownloadsRunTogether) {

@@ -169,9 +169,11 @@ TEST(StampsRates, AddOnPricing) {
   } cases[] = {
       {"no add-ons keep the amounts", R"({"packages":[{"weight":1}]})", 12.17, {}, 22.09},
       {"insured first package", R"({"packages":[{"weight":1,"insured_value":100}]})", 14.77, {"US-A-INS"}, 22.09},
-      // "US-A-SC" asked for and added for the DIRECT signature: counted twice.
-      {"signature twice", R"({"addons":["US-A-SC"],"packages":[{"weight":1,"signature_type":"DIRECT"}]})", 16.87,
-       {"US-A-SC", "US-A-SC"}, 22.09},
+      // "US-A-SC" asked for and added for the DIRECT signature: priced once.
+      {"signature asked for twice", R"({"addons":["US-A-SC"],"packages":[{"weight":1,"signature_type":"DIRECT"}]})",
+       14.52, {"US-A-SC"}, 22.09},
+      {"insurance asked for and added", R"({"addons":["US-A-INS"],"packages":[{"weight":1,"insured_value":100}]})",
+       14.77, {"US-A-INS"}, 22.09},
       {"requested add-ons in the answer's order", R"({"addons":["US-A-RR","US-A-INS"],"packages":[{"weight":1}]})",
        17.47, {"US-A-INS", "US-A-RR"}, 24.79},
       {"unknown add-on ignored", R"({"addons":["US-A-NOPE"]})", 12.17, {}, 22.09},
@@ -216,12 +218,13 @@ TEST(StampsRates, SumsAreBroughtToCentsOnlyWhenAnAddOnIsAdded) {
   a.Amount = 1.005;
   r.AddOns.push_back(a);
   answer.Rates.push_back(r);
-  auto rates = MapRates(answer, {"US-A-INS"});
+  auto rates = MapRates(answer, {"US-A-INS", "US-A-INS"});
   ASSERT_EQ(rates.Rates.size(), 2u);
   EXPECT_DOUBLE_EQ(rates.Rates[0].Rate, 3.14159);
   EXPECT_EQ(rates.Rates[0].DeliveryDays, 2);
   EXPECT_EQ(rates.Rates[0].EstDeliveryTime, "2024-03-07");
   EXPECT_DOUBLE_EQ(rates.Rates[1].Rate, 4.15);
+  ASSERT_EQ(rates.Rates[1].RateDetail.size(), 1u);  // asked for twice, priced once
   EXPECT_DOUBLE_EQ(rates.Rates[1].RateDetail[0].Amount, 1.005);
 
   auto empty = MapRates(GetRatesResponse{}, {});

@@ -4,6 +4,7 @@
 
 #include <rapidjson/document.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,11 @@ TEST_F(UspsEndToEnd, DomesticRates) {
                                   "packages":[{"weight":0.25,"length":6,"width":4,"height":2,"insured_value":20}]})");
   ASSERT_EQ(Code(d), 200) << last_;
   const auto& rates = d["data"]["rates"];
-  ASSERT_EQ(rates.Size(), 19u);
+  ASSERT_EQ(rates.Size(), 20u);  // CLASSID 0 names two services here
+  std::vector<double> first_class;
+  for (const auto& r : rates.GetArray())
+    if (std::string(r["service_code"].GetString()) == "0") first_class.push_back(r["rate"].GetDouble());
+  EXPECT_EQ(first_class, (std::vector<double>{3.9, 1.6}));
   bool found = false;
   for (const auto& r : rates.GetArray()) {
     if (std::string(r["service_code"].GetString()) != "1") continue;
@@ -101,6 +106,50 @@ TEST_F(UspsEndToEnd, DomesticRates) {
   EXPECT_EQ(t["response"].GetString(), Fixture("ratev4_recorded_success.xml"));
 }
 
+// Rates of several packages are added up per service, to the cent; a
+// service not quoted for every package is no rate but an entry.
+TEST_F(UspsEndToEnd, DomesticRatesOfSeveralPackages) {
+  mock_.Enqueue(200,
+                "<RateV4Response><Package ID=\"1\">"
+                "<Postage CLASSID=\"0\"><MailService>First-Class Mail Letter</MailService><Rate>0.5</Rate></Postage>"
+                "<Postage CLASSID=\"0\"><MailService>First-Class Mail Parcel</MailService><Rate>3.05</Rate></Postage>"
+                "<Postage CLASSID=\"4\"><MailService>Ground</MailService><Rate>9</Rate></Postage></Package>"
+                "<Package ID=\"2\">"
+                "<Postage CLASSID=\"0\"><MailService>First-Class Mail Parcel</MailService><Rate>2.56</Rate></Postage>"
+                "<Postage CLASSID=\"0\"><MailService>First-Class Mail Letter</MailService><Rate>0.75</Rate></Postage>"
+                "</Package></RateV4Response>");
+  auto d = Run("getallrates", R"({"packages":[{"weight":1},{"weight":2}]})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  const auto& rates = d["data"]["rates"];
+  ASSERT_EQ(rates.Size(), 2u) << last_;
+  EXPECT_STREQ(rates[0]["desc"].GetString(), "First-Class Mail Letter");
+  EXPECT_DOUBLE_EQ(rates[0]["rate"].GetDouble(), 1.25);
+  EXPECT_STREQ(rates[1]["desc"].GetString(), "First-Class Mail Parcel");
+  EXPECT_STREQ(rates[1]["service_code"].GetString(), "0");
+  EXPECT_NE(last_.find("\"rate\": 5.61,"), std::string::npos) << last_;
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u);
+  EXPECT_NE(std::string(d["data"]["errors"][0]["description"].GetString()).find("Ground"), std::string::npos);
+  Form f = ReadForm(mock_.Requests().at(0).Body);
+  EXPECT_NE(f.XML.find("<Package ID=\"2\"><Service>ALL</Service>"), std::string::npos) << f.XML;
+}
+
+// Negotiated quotes: the commercial price where the carrier gives one, the
+// retail price for the services without one (never 0).
+TEST_F(UspsEndToEnd, NegotiatedRatesKeepRetailPricesWithoutACommercialOne) {
+  mock_.Enqueue(200, Fixture("ratev4_commercial_plus.xml"));
+  auto d = Run("getallrates", R"({"negotiated_rates":true,"service":"PRIORITY","weight":1})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  EXPECT_NE(ReadForm(mock_.Requests().at(0).Body).XML.find("<Service>ONLINE</Service>"), std::string::npos);
+  std::map<std::string, double> first;
+  for (const auto& r : d["data"]["rates"].GetArray()) {
+    EXPECT_GT(r["rate"].GetDouble(), 0) << r["desc"].GetString();
+    first.emplace(r["service_code"].GetString(), r["rate"].GetDouble());
+  }
+  EXPECT_DOUBLE_EQ(first["3"], 30.00);  // commercial
+  EXPECT_DOUBLE_EQ(first["6"], 2.69);   // Media Mail: retail
+  EXPECT_DOUBLE_EQ(first["7"], 2.56);   // Library Mail: retail
+}
+
 TEST_F(UspsEndToEnd, InternationalRates) {
   mock_.Enqueue(200, Fixture("intlratev2_retail.xml"));
   auto d = Run("getallrates", R"({"to_country":"CA","ship_code":"90210","weight":2})");
@@ -113,6 +162,15 @@ TEST_F(UspsEndToEnd, InternationalRates) {
   EXPECT_NE(f.XML.find("<IntlRateV2Request USERID=\"CHANGEME\">"), std::string::npos);
   EXPECT_NE(f.XML.find("<Country>Canada</Country>"), std::string::npos);
   EXPECT_NE(f.XML.find("<Width>5</Width><Length>5</Length><Height>5</Height>"), std::string::npos);
+
+  // A service the carrier refuses for the package is an entry, not a rate of 0.
+  mock_.Enqueue(200, Fixture("intlratev2_service_error.xml"));
+  d = Run("getallrates", R"({"to_country":"CA","weight":1})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(d["data"]["rates"].Size(), 1u);
+  EXPECT_STREQ(d["data"]["rates"][0]["service_code"].GetString(), "15");
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u);
+  EXPECT_STREQ(d["data"]["errors"][0]["code"].GetString(), "50050");
 }
 
 TEST_F(UspsEndToEnd, AddressValidation) {
@@ -145,6 +203,24 @@ TEST_F(UspsEndToEnd, Tracking) {
   Form f = ReadForm(mock_.Requests().at(0).Body);
   EXPECT_EQ(f.API, "TrackV2");
   EXPECT_NE(f.XML.find("<TrackID ID=\"9102901000462189604217\"></TrackID>"), std::string::npos);
+}
+
+// An answer that stops decoding part-way keeps what was read before, and the
+// reader's message is an entry.
+TEST_F(UspsEndToEnd, TrackingAnswerThatFailsToDecode) {
+  mock_.Enqueue(200,
+                "<TrackResponse><TrackInfo ID=\"9400\"><Service>Priority Mail</Service><DestinationCity>AUSTIN"
+                "</DestinationCity><ServiceTypeCode>x1</ServiceTypeCode><TrackSummary><Event>Delivered</Event>"
+                "</TrackSummary></TrackInfo></TrackResponse>");
+  auto d = Run("track", R"({"tracking_number":"9400"})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  const auto& t = d["data"];
+  EXPECT_STREQ(t["shipment_id"].GetString(), "9400");
+  EXPECT_STREQ(t["destination"]["city"].GetString(), "AUSTIN");
+  EXPECT_STREQ(t["service"]["description"].GetString(), "Priority Mail");
+  ASSERT_EQ(t["errors"].Size(), 1u) << last_;
+  EXPECT_STREQ(t["errors"][0]["code"].GetString(), "");
+  EXPECT_NE(std::string(t["errors"][0]["description"].GetString()).find("x1"), std::string::npos) << last_;
 }
 
 const char* kStandardAnswer =
@@ -247,11 +323,31 @@ TEST_F(UspsEndToEnd, ScanFormErrors) {
   ASSERT_EQ(Code(d), 200) << last_;
   ASSERT_EQ(d["data"]["errors"].Size(), 1u);
   EXPECT_TRUE(d["data"]["documents"].IsNull());
-  // A number without a description: no entry.
-  mock_.Enqueue(200, "<Error><Number>1</Number><Description></Description></Error>");
-  d = Run("createmanifest", "{}");
-  EXPECT_EQ(Code(d), 200) << last_;
-  EXPECT_TRUE(d["data"]["errors"].IsNull());
+  // No form without a reason: a carrier error without a description, or a
+  // document that is not a SCAN answer, is an entry too.
+  struct Case {
+    const char* name;
+    const char* answer;
+    const char* code;
+    const char* description;  // part of it
+  } cases[] = {
+      {"error without a description", "<Error><Number>1</Number><Description></Description></Error>", "1",
+       "without a description"},
+      {"error without anything", "<Error/>", "", "without a description"},
+      {"another document", "<RateV4Response><Package ID=\"1\"/></RateV4Response>", "",
+       "<RateV4Response>, not <SCANResponse>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mock_.Enqueue(200, c.answer);
+    d = Run("createmanifest", "{}");
+    EXPECT_EQ(Code(d), 200) << last_;
+    EXPECT_TRUE(d["data"]["documents"].IsNull());
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+    EXPECT_STREQ(d["data"]["errors"][0]["code"].GetString(), c.code);
+    EXPECT_NE(std::string(d["data"]["errors"][0]["description"].GetString()).find(c.description), std::string::npos)
+        << last_;
+  }
   // A form number without an image: no document, no error.
   mock_.Enqueue(200, "<SCANResponse><SCANFormNumber>9475</SCANFormNumber><SCANFormImage></SCANFormImage></SCANResponse>");
   d = Run("createmanifest", "{}");

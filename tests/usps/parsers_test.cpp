@@ -3,18 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "tests/support/paths.h"
 #include "usps/usps.h"
+#include "xml/xml.h"
 
 namespace zv::usps {
 namespace {
 
 std::string Fixture(const std::string& name) { return test::Fixture("usps/fixtures/" + name); }
 
+// The first rate of each service code.
 std::map<std::string, shipping::Rate> ByCode(const shipping::Rates& r) {
   std::map<std::string, shipping::Rate> out;
-  for (const auto& rate : r.Rates) EXPECT_TRUE(out.emplace(rate.ServiceCode, rate).second) << rate.ServiceCode;
+  for (const auto& rate : r.Rates) out.emplace(rate.ServiceCode, rate);
+  return out;
+}
+
+// "description=price" of every rate with that service code, in order.
+std::vector<std::string> WithCode(const shipping::Rates& r, const std::string& code) {
+  std::vector<std::string> out;
+  for (const auto& rate : r.Rates)
+    if (rate.ServiceCode == code) out.push_back(rate.Desc + "=" + xml::FormatNumber(rate.Rate));
   return out;
 }
 
@@ -28,44 +40,58 @@ shipping::Rates DomesticRates(const std::string& body, std::string_view service)
   return MapRateV4(*a, *e, service);
 }
 
-TEST(RateV4Answer, RetailFixtureGivesOneRatePerClassWithCleanNames) {
+TEST(RateV4Answer, RetailFixtureGivesOneRatePerQuoteWithCleanNames) {
   auto rates = DomesticRates(Fixture("ratev4_retail_multiple.xml"), "ALL");
   EXPECT_FALSE(rates.Errors.present());
+  ASSERT_EQ(rates.Rates.size(), 24u);  // CLASSID 0 twice: two services
   auto by = ByCode(rates);
-  ASSERT_EQ(by.size(), 23u);  // 24 quotes, CLASSID 0 twice
   EXPECT_EQ(by["3"].Desc, "Express Mail");
   EXPECT_DOUBLE_EQ(by["3"].Rate, 31.60);
   EXPECT_EQ(by["3"].Currency, "USD");
   EXPECT_FALSE(by["3"].Guaranteed.has_value());
   EXPECT_EQ(by["2"].Desc, "Express Mail Hold For Pickup");
   EXPECT_EQ(by["7"].Desc, "Library Mail");
-  // The second quote of a class adds its price and drops estimate and guarantee.
-  EXPECT_EQ(by["0"].Desc, "First-Class Mail Package");
-  EXPECT_NEAR(by["0"].Rate, 2.73 + 2.48, 1e-9);
+  // One CLASSID, two services of one package: two rates, never their sum.
+  EXPECT_EQ(WithCode(rates, "0"),
+            (std::vector<std::string>{"First-Class Mail Package=2.73", "First-Class Mail Large Envelope=2.48"}));
   for (const auto& r : rates.Rates) EXPECT_EQ(r.Desc.find_first_of("<>&\u00AE"), std::string::npos) << r.Desc;
 }
 
-TEST(RateV4Answer, OnlineServiceTakesCommercialRates) {
+TEST(RateV4Answer, OnlineServiceTakesCommercialRatesWhereThereAreAny) {
   std::string body = Fixture("ratev4_commercial_plus.xml");
-  auto retail = ByCode(DomesticRates(body, "ALL"));
-  auto online = ByCode(DomesticRates(body, "ONLINE"));
+  auto retail_rates = DomesticRates(body, "ALL");
+  auto online_rates = DomesticRates(body, "ONLINE");
+  EXPECT_EQ(retail_rates.Rates.size(), 44u);
+  EXPECT_EQ(online_rates.Rates.size(), 44u);
+  auto retail = ByCode(retail_rates);
+  auto online = ByCode(online_rates);
   EXPECT_DOUBLE_EQ(retail["3"].Rate, 36.60);
   EXPECT_DOUBLE_EQ(online["3"].Rate, 30.00);
   EXPECT_EQ(online["3"].Desc, "Priority Mail Express 1-Day");
   EXPECT_DOUBLE_EQ(retail["33"].Rate, 0);
   EXPECT_DOUBLE_EQ(online["33"].Rate, 6.51);
   EXPECT_EQ(online["61"].Desc, "First-Class Package Service");
-  EXPECT_NEAR(retail["0"].Rate, 3.40 + 2.66 + 0.34, 1e-9);
-  EXPECT_EQ(retail["0"].Desc, "First-Class Mail Parcel");
+  // Services without a CommercialRate keep their retail price.
+  EXPECT_DOUBLE_EQ(online["6"].Rate, 2.69);  // Media Mail
+  EXPECT_DOUBLE_EQ(online["7"].Rate, 2.56);  // Library Mail
+  EXPECT_DOUBLE_EQ(online["4"].Rate, 6.73);  // Standard Post
+  const std::vector<std::string> first_class{"First-Class Mail Parcel=3.4", "First-Class Mail Large Envelope=2.66",
+                                             "First-Class Mail Postcards=0.34"};
+  EXPECT_EQ(WithCode(online_rates, "0"), first_class);
+  EXPECT_EQ(WithCode(retail_rates, "0"), first_class);
+  for (const auto& r : online_rates.Rates) EXPECT_GT(r.Rate, 0) << r.ServiceCode << " " << r.Desc;
 }
 
 TEST(RateV4Answer, RecordedCompactAnswer) {
   auto rates = DomesticRates(Fixture("ratev4_recorded_success.xml"), "ALL");
   auto by = ByCode(rates);
+  EXPECT_EQ(rates.Rates.size(), 20u);
   EXPECT_EQ(by.size(), 19u);
   EXPECT_EQ(by["1"].Desc, "Priority Mail 2-Day");
   EXPECT_DOUBLE_EQ(by["1"].Rate, 8.00);
-  EXPECT_EQ(by["0"].Desc, "First-Class Package Service - Retail");
+  // A real "ALL" answer: CLASSID 0 for two services, each its own price.
+  EXPECT_EQ(WithCode(rates, "0"),
+            (std::vector<std::string>{"First-Class Package Service - Retail=3.9", "First-Class Mail Large Envelope=1.6"}));
 }
 
 TEST(RateV4Answer, PackageErrorAndErrorDocumentBecomeEntries) {
@@ -83,40 +109,73 @@ TEST(RateV4Answer, PackageErrorAndErrorDocumentBecomeEntries) {
   EXPECT_EQ(auth.Errors[0].Description, "Authorization failure.  Perhaps username and/or password is incorrect.");
 }
 
-TEST(RateV4Answer, RecordedStyleCases) {
-  // Two packages of the same class, guarantees, estimates and a package error after its quotes.
-  const char* body =
-      "<RateV4Response>"
-      "<Package ID=\"1\"><Postage CLASSID=\"1\"><MailService>Priority Mail&amp;lt;sup&amp;gt;&amp;#174;&amp;lt;/sup&amp;gt;"
-      "</MailService><Rate>7.5</Rate><CommercialRate>6</CommercialRate><CommitmentDate>2024-03-07</CommitmentDate>"
-      "<ServiceInformation>MoneyBackGuarantee</ServiceInformation></Postage>"
-      "<Postage CLASSID=\"3\"><MailService>Express</MailService><Rate>30</Rate>"
-      "<ServiceInformation>NoGuarantee</ServiceInformation></Postage>"
-      "<Postage CLASSID=\"4\"><MailService>Ground</MailService><Rate>9</Rate>"
-      "<ServiceInformation>Other</ServiceInformation></Postage></Package>"
-      "<Package ID=\"2\"><Postage CLASSID=\"1\"><MailService>ignored</MailService><Rate>2.25</Rate>"
-      "<CommercialRate>1.5</CommercialRate></Postage>"
-      "<Error><Number>-1</Number><Description>second package</Description></Error></Package>"
-      "</RateV4Response>";
-  auto all = DomesticRates(body, "ALL");
-  auto by = ByCode(all);
-  EXPECT_EQ(by["1"].Desc, "Priority Mail");
-  EXPECT_DOUBLE_EQ(by["1"].Rate, 9.75);
-  EXPECT_EQ(by["1"].EstDeliveryTime, "");
-  EXPECT_FALSE(by["1"].Guaranteed.has_value());
-  EXPECT_EQ(by["3"].Guaranteed, std::optional<bool>(false));
-  EXPECT_FALSE(by["4"].Guaranteed.has_value());
-  ASSERT_EQ(all.Errors.size(), 1u);
-  EXPECT_EQ(all.Errors[0].Description, "second package");
-  EXPECT_DOUBLE_EQ(ByCode(DomesticRates(body, "ONLINE"))["1"].Rate, 7.5);
+std::string Quote(const std::string& classid, const std::string& service, const std::string& rest) {
+  return "<Postage CLASSID=\"" + classid + "\"><MailService>" + service + "</MailService>" + rest + "</Postage>";
+}
 
-  auto single = ByCode(DomesticRates(
-      "<RateV4Response><Package ID=\"1\"><Postage CLASSID=\"1\"><MailService>P</MailService><Rate>7.5</Rate>"
-      "<CommitmentDate>2024-03-07</CommitmentDate><ServiceInformation>MoneyBackGuarantee</ServiceInformation>"
-      "</Postage></Package></RateV4Response>",
-      "ALL"));
+TEST(RateV4Answer, PackagesAddUpPerService) {
+  // Two packages. CLASSID 0 stands for two services (a letter and a parcel),
+  // quoted in another order by the second package; Ground is quoted for the
+  // first package only.
+  const std::string priority = "Priority Mail&amp;lt;sup&amp;gt;&amp;#174;&amp;lt;/sup&amp;gt;";
+  const std::string body =
+      "<RateV4Response><Package ID=\"1\">" +
+      Quote("1", priority,
+            "<Rate>7.5</Rate><CommercialRate>6</CommercialRate><CommitmentDate>2024-03-07</CommitmentDate>"
+            "<ServiceInformation>MoneyBackGuarantee</ServiceInformation>") +
+      Quote("0", "First-Class Mail Letter", "<Rate>0.5</Rate>") +
+      Quote("0", "First-Class Mail Parcel", "<Rate>3.05</Rate><CommercialRate>2.8</CommercialRate>") +
+      Quote("3", "Express", "<Rate>30</Rate><ServiceInformation>NoGuarantee</ServiceInformation>") +
+      Quote("4", "Ground", "<Rate>9</Rate>") +
+      "</Package><Package ID=\"2\">" +
+      Quote("1", priority, "<Rate>2.25</Rate><CommercialRate>1.5</CommercialRate>") +
+      Quote("0", "First-Class Mail Parcel", "<Rate>2.56</Rate><CommercialRate>2.2</CommercialRate>") +
+      Quote("0", "First-Class Mail Letter", "<Rate>0.75</Rate>") +
+      Quote("3", "Express", "<Rate>31</Rate>") +
+      "<Error><Number>-1</Number><Description>second package</Description></Error></Package></RateV4Response>";
+  struct Case {
+    const char* service;
+    std::vector<std::string> priority, first_class, express;
+  } cases[] = {
+      {"ALL", {"Priority Mail=9.75"}, {"First-Class Mail Letter=1.25", "First-Class Mail Parcel=5.61"},
+       {"Express=61"}},
+      // Negotiated prices where given, retail ones for the letter and Express.
+      {"ONLINE", {"Priority Mail=7.5"}, {"First-Class Mail Letter=1.25", "First-Class Mail Parcel=5"}, {"Express=61"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.service);
+    auto rates = DomesticRates(body, c.service);
+    ASSERT_EQ(rates.Rates.size(), 4u);
+    EXPECT_EQ(WithCode(rates, "1"), c.priority);
+    EXPECT_EQ(WithCode(rates, "0"), c.first_class);
+    EXPECT_EQ(WithCode(rates, "3"), c.express);
+    EXPECT_TRUE(WithCode(rates, "4").empty());
+    // A sum over packages carries no estimate and no guarantee.
+    auto by = ByCode(rates);
+    EXPECT_EQ(by["1"].EstDeliveryTime, "");
+    EXPECT_FALSE(by["1"].Guaranteed.has_value());
+    EXPECT_FALSE(by["3"].Guaranteed.has_value());
+    // The package error, then the service quoted for one package only.
+    ASSERT_EQ(rates.Errors.size(), 2u);
+    EXPECT_EQ(rates.Errors[0].Description, "second package");
+    EXPECT_EQ(rates.Errors[1].Code, "");
+    EXPECT_NE(rates.Errors[1].Description.find("Ground"), std::string::npos) << rates.Errors[1].Description;
+    EXPECT_NE(rates.Errors[1].Description.find("1 of 2"), std::string::npos) << rates.Errors[1].Description;
+  }
+
+  // One package: every quote as given, with its estimate and guarantee.
+  const std::string one = "<RateV4Response><Package ID=\"1\">" +
+                          Quote("1", "P",
+                                "<Rate>7.5</Rate><CommitmentDate>2024-03-07</CommitmentDate>"
+                                "<ServiceInformation>MoneyBackGuarantee</ServiceInformation>") +
+                          Quote("3", "E", "<Rate>30</Rate><ServiceInformation>NoGuarantee</ServiceInformation>") +
+                          Quote("4", "G", "<Rate>9</Rate><ServiceInformation>Other</ServiceInformation>") +
+                          "</Package></RateV4Response>";
+  auto single = ByCode(DomesticRates(one, "ALL"));
   EXPECT_EQ(single["1"].EstDeliveryTime, "2024-03-07");
   EXPECT_EQ(single["1"].Guaranteed, std::optional<bool>(true));
+  EXPECT_EQ(single["3"].Guaranteed, std::optional<bool>(false));
+  EXPECT_FALSE(single["4"].Guaranteed.has_value());
 }
 
 TEST(RateV4Answer, NumbersThatDoNotParseFailTheRead) {
@@ -154,10 +213,14 @@ TEST(IntlRateV2Answer, Fixtures) {
   a = international::ParseIntlRateV2Response(body, &why);
   ASSERT_TRUE(a) << why;
   rates = MapIntlRateV2(*a, *ReadUSPSError(body, &why));
-  ASSERT_EQ(rates.Rates.size(), 2u);
+  // The service the carrier refuses is no rate of 0 but an entry.
+  ASSERT_EQ(rates.Rates.size(), 1u);
   EXPECT_EQ(rates.Rates[0].Desc, "First-Class Package International Service");
   EXPECT_DOUBLE_EQ(rates.Rates[0].Rate, 10.30);
-  EXPECT_EQ(rates.Rates[1].ServiceCode, "2");
+  ASSERT_EQ(rates.Errors.size(), 1u);
+  EXPECT_EQ(rates.Errors[0].Code, "50050");
+  EXPECT_EQ(rates.Errors[0].Description, "This is a test response with the format of a real error.");
+  EXPECT_EQ(rates.Errors[0].Type, "");
 }
 
 TEST(IntlRateV2Answer, ErrorsComeFirstAndServicesAreNotMerged) {

@@ -111,8 +111,8 @@ TEST(EMRSAnswer, Mapping) {
        "<MerchandiseReturnNumber>420902109411202901089817001111</MerchandiseReturnNumber><Postage>9</Postage>"
        "</EMRSV4.0Response>",
        "GIF", {{}, 0, "420902109411202901089817001111", true, "R0lGODlh", "image/gif"}},
-      {"the carrier's error document gives only the reader's entry", Fixture("error_authorization_failure.xml"), "PDF",
-       {{{"", "<Error>, not <EMRSV4.0Response>", ""}}}},
+      {"the carrier's error document: its entry, then the reader's", Fixture("error_authorization_failure.xml"), "PDF",
+       {{kAuthFailure, {"", "<Error>, not <EMRSV4.0Response>", ""}}}},
       {"an error nested in the answer",
        "<EMRSV4.0Response><Error><Number>-1</Number><Description>Bad permit</Description></Error></EMRSV4.0Response>",
        "PDF", {{{"-1", "Bad permit", "Error"}}}},

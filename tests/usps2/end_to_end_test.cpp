@@ -152,6 +152,17 @@ TEST_F(LabelsEndToEnd, ReturnLabel) {
             std::string::npos);
   ASSERT_EQ(TransactionCount(d), 1u);
   EXPECT_NE(std::string(Txns(d)[0]["request"].GetString()).find("USERID%3D%22****%22"), std::string::npos);
+
+  // The carrier's error document reaches the caller with its number and text.
+  mock_.Enqueue(200, Fixture("error_authorization_failure.xml"));
+  d = Run("usps", "submitshipment", R"({"permit_number":"293"})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(Count(d["data"]["errors"]), 2u) << last_;
+  EXPECT_STREQ(d["data"]["errors"][0]["code"].GetString(), "80040B1A");
+  EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(),
+               "Authorization failure.  Perhaps username and/or password is incorrect.");
+  EXPECT_STREQ(d["data"]["errors"][0]["type"].GetString(), "Error");
+  EXPECT_TRUE(d["data"]["packages"].IsNull());
 }
 
 TEST_F(LabelsEndToEnd, TheServiceAndPermitChooseTheCall) {
@@ -259,6 +270,48 @@ TEST_F(LabelsEndToEnd, EVSFallsBackToTheWebToolsHosts) {
   d = Run("usps-evs", "voidshipment", R"({"shipment_id":"4209"})");
   ASSERT_EQ(Code(d), 200) << last_;
   EXPECT_EQ(secure.Requests().size(), 1u);
+}
+
+// An eVS host setting names the whole base: the path prefix of the Web Tools
+// host settings is not put in front of it.
+TEST_F(LabelsEndToEnd, EVSHostSettingsReplaceTheWebToolsPrefix) {
+  mock::MockCarrier evs;
+  mock::ScopedEnv scope;
+  scope.Set("ZV_USPS_HOST", mock_.BaseURL() + "/webtools/secure");
+  scope.Set("ZV_USPS_TEST_HOST", staging_.BaseURL() + "/webtools/staging");
+  scope.Set("ZV_USPS_EVS_HOST", evs.BaseURL() + "/evs/production/");
+  scope.Set("ZV_USPS_EVS_TEST_HOST", evs.BaseURL() + "/evs/testing");
+  struct Row {
+    const char* params;
+    const char* path;
+  } rows[] = {
+      {R"({"shipment_id":"1"})", "/evs/production/ShippingAPI.dll"},
+      {R"({"shipment_id":"1","debug_mode":true})", "/evs/testing/ShippingAPI.dll"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.params);
+    evs.Clear();
+    evs.Enqueue(200, Fixture("evscancel_success.xml"));
+    auto d = Run("usps-evs", "voidshipment", r.params);
+    ASSERT_EQ(Code(d), 200) << last_;
+    ASSERT_EQ(evs.Requests().size(), 1u);
+    EXPECT_EQ(evs.Requests()[0].Path, r.path);
+    EXPECT_STREQ(d["data"]["status_code"].GetString(), "Cancelled");
+  }
+  EXPECT_TRUE(mock_.Requests().empty());
+  EXPECT_TRUE(staging_.Requests().empty());
+
+  // Without eVS settings the Web Tools hosts are used, prefix and all.
+  scope.Unset("ZV_USPS_EVS_HOST");
+  scope.Unset("ZV_USPS_EVS_TEST_HOST");
+  mock_.Enqueue(200, Fixture("evscancel_success.xml"));
+  staging_.Enqueue(200, Fixture("evscancel_success.xml"));
+  Run("usps-evs", "voidshipment", R"({"shipment_id":"1"})");
+  Run("usps-evs", "voidshipment", R"({"shipment_id":"1","debug_mode":true})");
+  ASSERT_EQ(mock_.Requests().size(), 1u);
+  EXPECT_EQ(mock_.Requests()[0].Path, "/webtools/secure/ShippingAPI.dll");
+  ASSERT_EQ(staging_.Requests().size(), 1u);
+  EXPECT_EQ(staging_.Requests()[0].Path, "/webtools/staging/ShippingAPI.dll");
 }
 
 TEST_F(LabelsEndToEnd, EVSInternationalLabelsAlwaysGoToStaging) {
@@ -376,7 +429,7 @@ const CallRow kCalls[] = {
     {"usps", "submitshipment", R"({})",
      {{200, true, 1, 1}, {200, true, 1, 1}, {200, true, 1, 1}, {500, false, 0, 0}, {200, true, 1, 2}, {200, true, 1, 2}}},
     {"usps", "submitshipment", R"({"permit_number":"293"})",
-     {{200, true, 1, 1}, {200, true, 1, 1}, {200, true, 1, 1}, {500, false, 0, 0}, {200, true, 1, 1}, {200, true, 1, 2}}},
+     {{200, true, 1, 1}, {200, true, 1, 1}, {200, true, 1, 1}, {500, false, 0, 0}, {200, true, 1, 2}, {200, true, 1, 2}}},
     {"usps", "submitshipment", R"({"service":"US-PMI"})",
      {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1}, {200, true, 1, 1}}},
     {"usps", "submitshipment", R"({"service":"US-EMI"})",

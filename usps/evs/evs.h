@@ -18,9 +18,10 @@
 namespace zv::usps::evs {
 
 // The address an eVS call posts to. The secure endpoint is the setting
-// ZV_USPS_EVS_HOST and the staging endpoint ZV_USPS_EVS_TEST_HOST; each,
-// unset, falls back to the Web Tools address of that endpoint
-// (usps::EndpointAddress: ZV_USPS_SECURE_HOST or ZV_USPS_HOST, and
+// ZV_USPS_EVS_HOST and the staging endpoint ZV_USPS_EVS_TEST_HOST; a
+// setting replaces scheme, host and path prefix, and "/ShippingAPI.dll" is
+// added to it. Each, unset, falls back to the Web Tools address of that
+// endpoint (usps::EndpointAddress: ZV_USPS_SECURE_HOST or ZV_USPS_HOST, and
 // ZV_USPS_TEST_HOST), and from there to the carrier's public https hosts.
 std::string EVSEndpointAddress(Endpoint endpoint);
 

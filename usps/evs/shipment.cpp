@@ -4,19 +4,25 @@
 #include <chrono>
 #include <cstdio>
 
+#include "shipping/env.h"
 #include "transport/http.h"
 
 namespace zv::usps::evs {
 namespace {
 
 constexpr double kOuncesPerPound = 16;
+// Only its path counts: an eVS host setting replaces the rest.
+constexpr std::string_view kEVSDefaultURL = "https://secure.shippingapis.com/ShippingAPI.dll";
 
 }  // namespace
 
 std::string EVSEndpointAddress(Endpoint endpoint) {
-  if (endpoint == Endpoint::kStaging)
-    return transport::EndpointURL("usps-evs", true, usps::EndpointAddress(Endpoint::kStaging));
-  return transport::EndpointURL("usps-evs", false, usps::EndpointAddress(endpoint));
+  const bool staging = endpoint == Endpoint::kStaging;
+  std::string setting = shipping::env::Get(staging ? "ZV_USPS_EVS_TEST_HOST" : "ZV_USPS_EVS_HOST");
+  if (setting.find_first_not_of(" \t\r\n") == std::string::npos) return usps::EndpointAddress(endpoint);
+  // The eVS setting names the whole base (scheme, host, path prefix): only
+  // the API path is added, never the prefix of the Web Tools hosts.
+  return transport::EndpointURL("usps-evs", staging, kEVSDefaultURL);
 }
 
 void AddErrors(std::string_view body, shipping::Shipment& into) {

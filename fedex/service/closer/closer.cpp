@@ -52,6 +52,7 @@ std::optional<SmartPostCloseReply> SmartPostCloseReply::Decode(const xml::Node& 
 shipping::CreateManifestResponse MapGroundCloseReply(const GroundCloseDocumentsReply& reply) {
   shipping::CreateManifestResponse out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kDefault);
+  if (AnsweredNothing(reply) && reply.CloseDocuments.empty()) out.Errors.push_back(AnsweredNothingEntry());
   for (const CloseDocument& d : reply.CloseDocuments) {
     if (d.Parts.empty()) continue;
     shipping::Document doc;
@@ -66,6 +67,7 @@ shipping::CreateManifestResponse MapGroundCloseReply(const GroundCloseDocumentsR
 shipping::CreateManifestResponse MapSmartPostCloseReply(const SmartPostCloseReply& reply) {
   shipping::CreateManifestResponse out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kAllTrimmed);
+  if (AnsweredNothing(reply)) out.Errors.push_back(AnsweredNothingEntry());
   return out;
 }
 

@@ -57,7 +57,8 @@ struct SmartPostCloseReply {
 
 // Notification entries by the default rule; one Document per close
 // document with parts (the manifest is text unless the carrier names its
-// image type).
+// image type). An answer that holds nothing adds an entry (as the SmartPost
+// close does).
 shipping::CreateManifestResponse MapGroundCloseReply(const GroundCloseDocumentsReply& reply);
 // Every notification an entry, "SUCCESS" included; no documents.
 shipping::CreateManifestResponse MapSmartPostCloseReply(const SmartPostCloseReply& reply);

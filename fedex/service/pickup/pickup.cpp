@@ -168,16 +168,22 @@ shipping::PickupCreateResponse MapCreatePickupReply(const CreatePickupReply& rep
   shipping::PickupCreateResponse out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kDefault);
   out.PickupId = Trim(reply.PickupConfirmationNumber);
+  if (AnsweredNothing(reply) && out.PickupId.empty()) out.Errors.push_back(AnsweredNothingEntry());
   return out;
 }
 
 shipping::PickupCancelResponse MapCancelPickupReply(const CancelPickupReply& reply) {
   shipping::PickupCancelResponse out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kDefault);
-  auto refused = [](std::string_view severity) { return severity == "ERROR" || severity == "FAILURE"; };
-  bool canceled = !refused(reply.HighestSeverity);
-  for (const Notification& n : reply.Notifications)
-    if (refused(n.Severity)) canceled = false;
+  if (AnsweredNothing(reply)) out.Errors.push_back(AnsweredNothingEntry());
+  // Canceled only on a reply that says so: a severity of success, note or
+  // warning, and no notification that refuses.
+  const std::string highest = Trim(reply.HighestSeverity);
+  bool canceled = highest == "SUCCESS" || highest == "NOTE" || highest == "WARNING";
+  for (const Notification& n : reply.Notifications) {
+    const std::string severity = Trim(n.Severity);
+    if (severity == "ERROR" || severity == "FAILURE") canceled = false;
+  }
   out.Canceled = canceled;
   return out;
 }

@@ -61,8 +61,12 @@ struct CancelPickupReply {
   static std::optional<CancelPickupReply> Decode(const xml::Node& root, std::string* error);
 };
 
+// An answer without severity, notification or confirmation number adds an
+// entry: no pickup is known to be booked.
 shipping::PickupCreateResponse MapCreatePickupReply(const CreatePickupReply& reply);
-// Canceled unless the carrier reports an ERROR or FAILURE.
+// Canceled only when the reply's highest severity is SUCCESS, NOTE or
+// WARNING and no notification is an ERROR or FAILURE; an answer that holds
+// nothing is not canceled and adds an entry.
 shipping::PickupCancelResponse MapCancelPickupReply(const CancelPickupReply& reply);
 
 }  // namespace zv::fedex::pickup

@@ -497,7 +497,7 @@ void ApplyProcessShipmentReply(const ProcessShipmentReply& reply, shipping::Ship
 }
 
 shipping::Error EmptyAnswerEntry(size_t number) {
-  return ErrorEntry("the carrier answered nothing for package " + std::to_string(number));
+  return ErrorEntry(std::string(kAnsweredNothing) + " for package " + std::to_string(number));
 }
 
 std::optional<shipping::Error> BookedBeforeFailure(const shipping::Shipment& shipment) {

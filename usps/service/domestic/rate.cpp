@@ -48,10 +48,12 @@ std::optional<RateV4Response> ParseRateV4Response(std::string_view body, std::st
       q.MailService = qn.Text("MailService");
       auto rate = xml::ReadDecimal(qn.Child("Rate"), error);
       if (!rate) return std::nullopt;
-      auto commercial = xml::ReadDecimal(qn.Child("CommercialRate"), error);
+      xml::Node commercial_node = qn.Child("CommercialRate");
+      auto commercial = xml::ReadDecimal(commercial_node, error);
       if (!commercial) return std::nullopt;
       q.Rate = *rate;
       q.CommercialRate = *commercial;
+      q.HasCommercialRate = static_cast<bool>(commercial_node);
       q.CommitmentDate = qn.Text("CommitmentDate");
       q.ServiceInformation = qn.Text("ServiceInformation");
       p.Postage.push_back(std::move(q));

@@ -17,6 +17,7 @@ struct Postage {
   std::string MailService;
   double Rate = 0;
   double CommercialRate = 0;
+  bool HasCommercialRate = false;  // the answer carried a <CommercialRate>
   std::string CommitmentDate;
   std::string ServiceInformation;
 };

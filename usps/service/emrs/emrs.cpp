@@ -75,6 +75,7 @@ EMRSRequest BuildEMRSRequest(const shipping::Params& p) {
 
 shipping::Shipment MapEMRSResponse(std::string_view body, std::string_view image_type) {
   shipping::Shipment s;
+  AddErrors(body, s.Errors);
   AddNestedErrors(body, s.Errors);
   std::string why;
   EMRSResponse answer = ParseEMRSResponse(body, &why);

@@ -62,10 +62,11 @@ EMRSResponse ParseEMRSResponse(std::string_view body, std::string* error);
 // becomes "CHANGEME"; no package, weight or recipient is read.
 EMRSRequest BuildEMRSRequest(const shipping::Params& p);
 
-// The shipment of an answer (no charges). The answer is not read as a
-// carrier error document: one that is not an "EMRSV4.0Response" gives one
-// entry with the reader's message. Errors nested in the answer are entries
-// of type "Error".
+// The shipment of an answer (no charges). A carrier error document gives
+// its number and text as an entry of type "Error" (as for the domestic
+// label), and errors nested in the answer are entries of the same form; an
+// answer that is not an "EMRSV4.0Response" also gives one entry with the
+// reader's message.
 shipping::Shipment MapEMRSResponse(std::string_view body, std::string_view image_type);
 
 }  // namespace zv::usps::emrs

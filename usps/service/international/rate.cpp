@@ -48,6 +48,8 @@ std::optional<IntlRateV2Response> ParseIntlRateV2Response(std::string_view body,
       s.Postage = *postage;
       s.SvcDescription = sn.Text("SvcDescription");
       s.MailType = sn.Text("MailType");
+      for (const xml::Node& en : sn.Child("ServiceErrors").Children("ServiceError"))
+        s.ServiceErrors.push_back({en.Text("Id"), en.Text("Description")});
       p.Services.push_back(std::move(s));
     }
     out.Packages.push_back(std::move(p));

@@ -49,6 +49,12 @@ struct Service {
   double Postage = 0;
   std::string SvcDescription;
   std::string MailType;
+  // <ServiceErrors>: the carrier refuses this service for the package.
+  struct ServiceError {
+    std::string Id;
+    std::string Description;
+  };
+  std::vector<ServiceError> ServiceErrors;
 };
 
 struct IntRespPackage {

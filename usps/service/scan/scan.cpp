@@ -28,6 +28,8 @@ std::optional<SCANResponse> ParseSCANResponse(std::string_view body, std::string
   auto doc = ParseAnswer(body, error);
   if (!doc) return std::nullopt;
   SCANResponse out;
+  out.Root = doc->Root().Name();
+  out.Error = ReadErrorElement(doc->Root());
   out.SCANFormNumber = doc->Root().Text("SCANFormNumber");
   out.SCANFormImage = doc->Root().Text("SCANFormImage");
   return out;
@@ -41,12 +43,22 @@ ScanForm Client::CreateScanForm(const SCANRequest& request) {
     return out;
   }
   Transactions.push_back(call.Transaction);
-  if (auto e = ReadUSPSError(call.Body, nullptr); e && !e->Description.empty()) Errors.push_back(InlineError(*e));
   std::string why;
   auto answer = ParseSCANResponse(call.Body, &why);
   if (!answer) {
     out.Err = why;
     return out;
+  }
+  // Every answer but a SCAN form says why there is no form: a carrier error
+  // (also one without a text), or a document of another kind.
+  if (answer->Root == "Error") {
+    USPSError e = answer->Error;
+    if (e.Description.empty()) e.Description = "the carrier answered an error without a description";
+    Errors.push_back(InlineError(e));
+  } else if (answer->Root != "SCANResponse") {
+    Errors.push_back(ReadFailure("the answer's document element is <" + answer->Root + ">, not <SCANResponse>"));
+  } else if (!answer->Error.Description.empty()) {
+    Errors.push_back(InlineError(answer->Error));
   }
   out.Number = answer->SCANFormNumber;
   out.Image = answer->SCANFormImage;

@@ -45,6 +45,8 @@ struct SCANRequest {
 };
 
 struct SCANResponse {
+  std::string Root;  // the document element's name
+  USPSError Error;   // <Number> and <Description> of the document element
   std::string SCANFormNumber;
   std::string SCANFormImage;  // passed on as received
 };
@@ -68,9 +70,10 @@ struct Client {
   shipping::List<shipping::Error> Errors;
 
   // Posts the request (staging when Test, else the secure endpoint),
-  // records the transaction, adds the carrier error when it has a
-  // description, and reads the form. The error is the failure of the post
-  // or of reading the form.
+  // records the transaction and reads the form. A carrier error document is
+  // an entry (also without a description), and so is a document that is
+  // not a SCAN answer. The error is the failure of the post or of reading
+  // the answer.
   ScanForm CreateScanForm(const SCANRequest& request);
 };
 
