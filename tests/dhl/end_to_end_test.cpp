@@ -129,6 +129,22 @@ TEST_F(DhlEndToEnd, Shipment) {
       << body;
 }
 
+TEST_F(DhlEndToEnd, BookingWithAnUnreadableMessageTimeKeepsTheWaybill) {
+  std::string answer = Fixture("ship_success.xml");
+  const std::string good = "<MessageTime>2018-02-27T08:08:49+01:00</MessageTime>";
+  answer.replace(answer.find(good), good.size(), "<MessageTime>27/02/2018 08:08</MessageTime>");
+  mock_.Enqueue(200, answer);
+  auto d = Run("submitshipment", R"({"debug":true})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  const auto& data = d["data"];
+  EXPECT_STREQ(data["tracking_number"].GetString(), "0057714403");
+  ASSERT_EQ(data["packages"].Size(), 1u);
+  EXPECT_EQ(std::string(data["packages"][0]["label"].GetString()).rfind("JVBERi0", 0), 0u);
+  ASSERT_EQ(data["errors"].Size(), 1u);
+  EXPECT_NE(std::string(data["errors"][0]["description"].GetString()).find("MessageTime"), std::string::npos);
+  EXPECT_EQ(TransactionCount(d), 1u);
+}
+
 TEST_F(DhlEndToEnd, ShipmentErrorAnswer) {
   mock_.Enqueue(200, Fixture("ship_validate_error.xml"));
   auto d = Run("submitshipment", R"({"debug":true})");
@@ -179,6 +195,12 @@ TEST_F(DhlEndToEnd, BadAnswers) {
       {{.Status = 200, .Body = "<DCTResponse><GetQuoteResponse><BkgDetails><QtdShp><ShippingCharge>n/a"
                                "</ShippingCharge></QtdShp></BkgDetails></GetQuoteResponse></DCTResponse>"},
        "bad number"},
+      {{.Status = 500,
+        .Headers = {{"Content-Type", "text/xml"}},
+        .Body = "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+                "<soapenv:Fault><faultcode>soapenv:Server</faultcode><faultstring>Internal Error</faultstring>"
+                "</soapenv:Fault></soapenv:Body></soapenv:Envelope>"},
+       "soap fault"},
   };
   for (auto& c : cases) {
     for (const char* action : {"getallrates", "timeintransit", "submitshipment", "track"}) {
