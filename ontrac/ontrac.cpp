@@ -178,6 +178,11 @@ std::optional<shipping::Rates> ParseRateResponse(std::string_view body, std::str
       }
     }
   }
+  // An answer without rates and without the carrier's reason (an HTML error
+  // page, an empty rate answer) quotes nothing: say so.
+  if (out.Rates.empty() && out.Errors.empty())
+    out.Errors.push_back(CarrierError("the carrier's answer holds no rates (document element <" +
+                                      doc->Root().Name() + ">)"));
   return out;
 }
 
@@ -326,6 +331,9 @@ std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, s
     pkg.LabelFormat = LabelFormat(image_type);
     out.Packages.push_back(std::move(pkg));
   }
+  if (out.Packages.empty() && out.Errors.empty())
+    out.Errors.push_back(CarrierError("the carrier's answer holds no shipment (document element <" +
+                                      root.Name() + ">)"));
   return out;
 }
 

@@ -122,6 +122,33 @@ TEST_F(OnTracEndToEnd, BadAnswersAreErrorsWithTheTransaction) {
   }
 }
 
+// A well-formed error page, or an answer without rates or shipments and
+// without the carrier's reason, is an entry: never a silent empty success.
+TEST_F(OnTracEndToEnd, AnswersHoldingNothingAreEntries) {
+  struct Case {
+    const char* action;
+    const char* params;
+    mock::Answer answer;
+    const char* entry;
+  } cases[] = {
+      {"getallrates", R"({"debug":true,"packages":[{"weight":1}]})", zv::test::A(500, "", mock::Fault::kHtmlError),
+       "the carrier's answer holds no rates (document element <html>)"},
+      {"getallrates", R"({"debug":true,"packages":[{"weight":1}]})", zv::test::A(200, "<OnTracRateResponse/>"),
+       "the carrier's answer holds no rates (document element <OnTracRateResponse>)"},
+      {"submitshipment", R"({"debug":true,"packages":[{"weight":1}]})", zv::test::A(500, "", mock::Fault::kHtmlError),
+       "the carrier's answer holds no shipment (document element <html>)"},
+  };
+  for (const auto& c : cases) {
+    mock_.Enqueue(c.answer);
+    auto d = Run(c.action, c.params);
+    ASSERT_EQ(Code(d), 200) << last_;
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+    EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(), c.entry);
+    EXPECT_STREQ(d["data"]["errors"][0]["type"].GetString(), "Error");
+    EXPECT_EQ(Txns(d).Size(), 1u);
+  }
+}
+
 TEST_F(OnTracEndToEnd, PickupPostsTodayAndReadsTheAnswer) {
   mock_.Enqueue(200, "<OnTracPickupResponse><Tracking>P77</Tracking><Error/></OnTracPickupResponse>");
   auto d = Run("createpickup", R"({"account_number":"41","password":"S3cr3t","pickup_date":"2001-01-01","test":true,)"
