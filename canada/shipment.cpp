@@ -27,8 +27,9 @@ shipping::OpResult Carrier::SubmitShipment() {
     return out;
   }
 
-  const std::vector<Link> fetched = FetchLinks(info->Links, p, BaseURL(true), OneSecond);
-  out.Response.Data = AssembleShipment(*info, fetched, std::move(messages), out.Response.Transactions);
+  std::vector<Link> skipped;
+  const std::vector<Link> fetched = FetchLinks(info->Links, p, BaseURL(true), OneSecond, &skipped);
+  out.Response.Data = AssembleShipment(*info, fetched, std::move(messages), out.Response.Transactions, skipped);
   return out;
 }
 

@@ -5,7 +5,10 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -261,9 +264,13 @@ TEST_F(CanadaEndToEnd, ShipmentFetchesTheCarriersLinks) {
   EXPECT_STREQ(s["packages"][0]["tracking_number"].GetString(), "11111118901234");
   EXPECT_STREQ(s["packages"][0]["label_format"].GetString(), "application/pdf");
   EXPECT_EQ(helpers::DecodeBase64(s["packages"][0]["label"].GetString()).value_or(""), kPDF);
-  // The label link of the other host was not fetched, and that is said.
-  ASSERT_EQ(s["errors"].Size(), 1u) << last_;
+  // The label link of the other host and the details link over plain http
+  // were not fetched, and that is said.
+  ASSERT_EQ(s["errors"].Size(), 2u) << last_;
   EXPECT_NE(std::string(s["errors"][0]["description"].GetString()).find("/elsewhere/label"), std::string::npos);
+  EXPECT_EQ(std::string(s["errors"][1]["description"].GetString()),
+            "the details link of shipment 406951321983787352 was not fetched: http://127.0.0.1:" +
+                std::to_string(test_.Port()) + "/plain is not the carrier's host over https");
 
   auto seen = test_.Requests();
   ASSERT_EQ(seen.size(), 4u);  // the shipment, details, receipt, label; not self, not the others
@@ -331,6 +338,70 @@ TEST_F(CanadaEndToEnd, ShipmentAnswers) {
         << last_;
     EXPECT_EQ(TxnCount(d), 1u);
   }
+}
+
+// A label link answered with anything but a 2xx (an error page, a redirect
+// the transport does not follow) is no label: the shipment says its label
+// could not be fetched, and no page passes for a PDF.
+TEST_F(CanadaEndToEnd, ALabelLinkNotAnsweredWithItsLabel) {
+  const std::string answer = Fixture("ncshipment_info.xml");
+  std::string body = answer;
+  const std::string host = "https://ct.soa-gw.canadapost.ca";
+  for (size_t at; (at = body.find(host)) != std::string::npos;) body.replace(at, host.size(), test_.BaseURL());
+  struct Case {
+    const char* name;
+    mock::Answer label;
+  };
+  mock::Answer redirect = A(302, "<html><body>Moved <a href=\"http://elsewhere.example/l.pdf\">here</a></body></html>");
+  redirect.Headers = {{"Location", "http://elsewhere.example/l.pdf"}, {"Content-Type", "text/html"}};
+  const Case cases[] = {{"redirect not followed", redirect}, {"not found page", A(404, "", mock::Fault::kHtmlError)},
+                        {"server error", A(503, "busy")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_.Clear();
+    test_.SetHandler([&](const mock::RecordedRequest& r) -> mock::Answer {
+      if (r.Method == "POST") return A(200, body);
+      if (r.Path == "/ers/artifact/c70da5ed5a0d2c32/20238/0") return c.label;
+      return A(200, "<non-contract-shipment-details/>");
+    });
+    auto d = Run("submitshipment", kShipmentParams);
+    ASSERT_EQ(Code(d), 200) << last_;
+    const auto& s = d["data"];
+    EXPECT_STREQ(s["tracking_number"].GetString(), "11111118901234");
+    EXPECT_TRUE(s["packages"].IsNull() || s["packages"].Empty()) << last_;
+    ASSERT_EQ(s["errors"].Size(), 1u) << last_;
+    EXPECT_NE(std::string(s["errors"][0]["description"].GetString()).find("was created but its label could not be fetched"),
+              std::string::npos);
+  }
+}
+
+// However many links a shipment answer holds, at most kMaxParallelFetches
+// are fetched at a time, and every one is fetched.
+TEST_F(CanadaEndToEnd, LinkFetchesAreBounded) {
+  constexpr size_t kLinks = 12;
+  std::mutex mu;
+  std::condition_variable cv;
+  size_t in_flight = 0, most = 0, arrived = 0;
+  test_.SetHandler([&](const mock::RecordedRequest&) -> mock::Answer {
+    std::unique_lock lock(mu);
+    ++arrived;
+    most = std::max(most, ++in_flight);
+    cv.notify_all();
+    // Hold each answer until no further request can come while it is held
+    // (all have arrived, or the limit is reached and stays so for a while).
+    // The wait only shapes how long the test runs, never what it asserts.
+    cv.wait_for(lock, std::chrono::seconds(2), [&] { return arrived == kLinks; });
+    --in_flight;
+    return A(200, "artifact");
+  });
+  std::vector<Link> links;
+  for (size_t i = 0; i < kLinks; ++i)
+    links.push_back({"artifact", test_.URL("/a/" + std::to_string(i)), "application/pdf", {}});
+  auto fetched = FetchLinks(links, shipping::Params{}, test_.BaseURL(), [] {});
+  EXPECT_EQ(fetched.size(), kLinks);
+  EXPECT_EQ(test_.Requests().size(), kLinks);
+  EXPECT_LE(most, kMaxParallelFetches);
+  EXPECT_GE(most, 2u);  // they do run in parallel
 }
 
 TEST_F(CanadaEndToEnd, LinkRetriesOnEmptyBodies) {
