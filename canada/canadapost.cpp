@@ -247,7 +247,7 @@ xml::Element BuildNonContractShipment(const shipping::Params& p) {
 }
 
 std::string ShipmentURL(const shipping::Params& p) {
-  return BaseURL(true) + "/rs/" + EscapePathSegment(p.AccountNumber) + "/ncshipment";
+  return BaseURL(p.DebugMode) + "/rs/" + EscapePathSegment(p.AccountNumber) + "/ncshipment";
 }
 
 void Link::Get(const std::string& username, const std::string& password, int retries, const Pause& pause) {
