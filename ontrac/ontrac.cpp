@@ -231,9 +231,15 @@ shipping::Params ShipmentDefaults(shipping::Params p, std::string_view today) {
 }
 
 shipping::Params TrackDefaults(shipping::Params p) {
+  if (!p.DebugMode) return p;
   if (p.AccountNumber.empty()) p.AccountNumber = shipping::env::Get(std::string(kTestAccountSetting));
   if (p.Password.empty()) p.Password = shipping::env::Get(std::string(kTestPasswordSetting));
   return p;
+}
+
+std::optional<shipping::Error> MissingCredentials(const shipping::Params& p) {
+  if (!p.AccountNumber.empty() && !p.Password.empty()) return std::nullopt;
+  return CarrierError(std::string(kCredentialsRequired));
 }
 
 xml::Element BuildShipmentRequest(const shipping::Params& p) {
