@@ -74,8 +74,8 @@ class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS
  public:
   // Fetches a token with the request's user name and password and keeps it
-  // for the request's credential set when the answer holds one; failures
-  // are logged.
+  // for the request's credential set when a complete 2xx answer holds one;
+  // failures are logged.
   std::optional<AuthResponse> auth() const;
 
  private:

@@ -200,7 +200,10 @@ std::optional<AuthResponse> Carrier::auth() const {
     log::Line("access token answer is not JSON: " + error);
     return std::nullopt;
   }
-  if (!answer->data.access_token.empty()) Tokens().Store(TokenKey(request_.Params), answer->data.access_token);
+  // Only a complete, successful answer's token is kept.
+  const bool fetched = resp.ok() && resp.StatusCode >= 200 && resp.StatusCode <= 299;
+  if (fetched && !answer->data.access_token.empty())
+    Tokens().Store(TokenKey(request_.Params), answer->data.access_token);
   return answer;
 }
 
@@ -216,8 +219,8 @@ std::string Carrier::Token(bool log_fetch, const std::string& refused) const {
     }
   }
   if (log_fetch) log::Line("getting access token");
-  auto answer = auth();
-  return answer ? answer->data.access_token : std::string();
+  auth();
+  return Tokens().Find(TokenKey(p)).value_or(std::string());
 }
 
 transport::HttpResponse Carrier::SendWithToken(transport::HttpRequest req,

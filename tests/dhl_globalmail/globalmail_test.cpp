@@ -348,6 +348,26 @@ TEST_F(GlobalMailEndToEnd, RefusedTokenIsFetchedAgainOnce) {
   EXPECT_EQ(test::TxnCount(d), 2u);
 }
 
+// A token is kept only from a complete 2xx answer.
+TEST_F(GlobalMailEndToEnd, OnlyASuccessfulFetchKeepsAToken) {
+  for (const auto& answer : {test::A(500, TokenAnswer("from-an-error")),
+                             test::A(200, TokenAnswer("cut-short"), mock::Fault::kCloseMidBody)}) {
+    ForgetTokensForTest();
+    mock_.Clear();
+    mock_.Enqueue(answer);
+    mock_.Enqueue(200, "{}");
+    mock_.Enqueue(200, TokenAnswer("good"));
+    mock_.Enqueue(200, "{}");
+    Exec(Request("track", R"("tracking_number":"GM1")"));
+    Exec(Request("track", R"("tracking_number":"GM1")"));
+    auto seen = mock_.Requests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(Query(seen[1].Path)["access_token"], "");
+    EXPECT_EQ(seen[2].Path.substr(0, 21), "/v1/auth/access_token");  // fetched again
+    EXPECT_EQ(Query(seen[3].Path)["access_token"], "good");
+  }
+}
+
 TEST_F(GlobalMailEndToEnd, LabelAnswerWithoutMailPieceIsAnEntry) {
   PresetToken(kCanaryToken);
   for (const auto& answer : {test::A(500, "", mock::Fault::kHtmlError), test::A(200, "<Response><Meta/></Response>")}) {
