@@ -249,7 +249,7 @@ xml::Element BuildNonContractShipment(const shipping::Params& p) {
 }
 
 std::string ShipmentURL(const shipping::Params& p) {
-  return BaseURL(true) + "/rs/" + EscapePathSegment(p.AccountNumber) + "/ncshipment";
+  return BaseURL(p.DebugMode) + "/rs/" + EscapePathSegment(p.AccountNumber) + "/ncshipment";
 }
 
 void Link::Get(const std::string& username, const std::string& password, int retries, const Pause& pause) {
@@ -329,30 +329,46 @@ bool IsCarrierLink(std::string_view href, std::string_view base_url) {
 }
 
 std::vector<Link> FetchLinks(const std::vector<Link>& links, const shipping::Params& p, std::string_view base_url,
-                             const Link::Pause& pause) {
-  std::mutex mu;
-  std::vector<Link> fetched;
-  std::vector<std::jthread> tasks;
+                             const Link::Pause& pause, std::vector<Link>* skipped) {
+  std::vector<const Link*> todo;
   for (const Link& link : links) {
     if (link.Rel == "self") continue;
     if (!IsCarrierLink(link.Href, base_url)) {
       log::Line("canada: link \"" + ForLog(link.Rel) + "\" not fetched: " + ForLog(link.Href) +
                 " is not the carrier's host over https");
+      if (skipped) skipped->push_back(link);
       continue;
     }
-    tasks.emplace_back([&, own = link]() mutable {
+    todo.push_back(&link);
+  }
+  // A few workers take the links in turn; each fetch appends its link to
+  // the result as it finishes.
+  std::mutex mu;
+  size_t next = 0;
+  std::vector<Link> fetched;
+  auto work = [&] {
+    for (;;) {
+      Link own;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        if (next == todo.size()) return;
+        own = *todo[next++];
+      }
       own.Get(p.Username, p.Password, kLinkRetries, pause);
       std::lock_guard<std::mutex> lock(mu);
       fetched.push_back(std::move(own));
-    });
-  }
-  for (auto& t : tasks) t.join();
+    }
+  };
+  std::vector<std::jthread> workers;
+  for (size_t i = 0; i < std::min(todo.size(), kMaxParallelFetches); ++i) workers.emplace_back(work);
+  for (auto& w : workers) w.join();
   return fetched;
 }
 
 shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const std::vector<Link>& fetched,
                                     shipping::List<shipping::Error> messages,
-                                    shipping::List<shipping::Transaction>& transactions) {
+                                    shipping::List<shipping::Transaction>& transactions,
+                                    const std::vector<Link>& skipped) {
   shipping::Shipment s;
   s.Errors = std::move(messages);
   s.TrackingNumber = info.TrackingPin;
@@ -377,6 +393,11 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
       s.Packages.push_back(std::move(pkg));
       labelled.insert(link.Href);
     }
+    if (link.Rel == "receipt" && link.Refused()) {
+      log::Line("canada: the receipt at " + ForLog(link.Href) + " was answered with HTTP " +
+                std::to_string(link.Status) + "; no charge read");
+      continue;
+    }
     if (link.Rel == "receipt") {
       std::string why;
       auto charge = ReadReceiptCharge(link.Contents, &why);
@@ -389,6 +410,13 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
     shipping::Error e;
     e.Description = "shipment " + info.ShipmentId + " (tracking pin " + info.TrackingPin +
                     ") was created but its label could not be fetched from " + link.Href;
+    s.Errors.push_back(std::move(e));
+  }
+  for (const Link& link : skipped) {
+    if (link.Rel == "label") continue;  // said above
+    shipping::Error e;
+    e.Description = "the " + link.Rel + " link of shipment " + info.ShipmentId + " was not fetched: " + link.Href +
+                    " is not the carrier's host over https";
     s.Errors.push_back(std::move(e));
   }
   return s;

@@ -113,9 +113,9 @@ struct Link {
   void Get(const std::string& username, const std::string& password, int retries, const Pause& pause);
   // Contents in standard Base64 ("" when empty).
   std::string EncodedContents() const;
-  // True when the last answer was an error status (its body is then an
-  // error page, never a label).
-  bool Refused() const { return Status >= 400; }
+  // True when the last answer had a status other than 2xx: an error page,
+  // or a redirect the transport would not follow, is never a label.
+  bool Refused() const { return Status != 0 && (Status < 200 || Status > 299); }
 };
 
 // A pause of one second, the carrier's own rhythm for artifacts not ready yet.
@@ -136,20 +136,26 @@ std::optional<double> ReadReceiptCharge(std::string_view body, std::string* erro
 // and the same host and port as `base_url` (the host the shipment went to).
 bool IsCarrierLink(std::string_view href, std::string_view base_url);
 
-// Fetches every link but "self" at once (one task per link) when it is a
-// carrier link, and waits for all; the result is in the order the fetches
-// finished. Links that are not the carrier's are logged and not fetched.
+// At most this many links of one shipment are fetched at a time.
+inline constexpr size_t kMaxParallelFetches = 8;
+
+// Fetches every link but "self" that is a carrier link, in parallel (at most
+// kMaxParallelFetches at a time), and waits for all; the result is in the
+// order the fetches finished. Links that are not the carrier's are logged,
+// not fetched, and listed in `skipped` when given.
 std::vector<Link> FetchLinks(const std::vector<Link>& links, const shipping::Params& p, std::string_view base_url,
-                             const Link::Pause& pause);
+                             const Link::Pause& pause, std::vector<Link>* skipped = nullptr);
 
 // The Shipment from the answer and the fetched links (walked in their
 // order): shipment-type links add a Transaction, label links a package
-// (not when the carrier answered the fetch with an error status), receipts
-// set the charges. A label link of the answer that gave no label
-// adds an entry, so a created (and paid) shipment never loses its label
-// without a word.
+// (not when the carrier's answer to the fetch was not a 2xx), receipts set
+// the charges (not from a refused fetch). A label link of the answer that
+// gave no label adds an entry, so a created (and paid) shipment never loses
+// its label without a word; so does every other link that was `skipped`
+// by the host check.
 shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const std::vector<Link>& fetched,
                                     shipping::List<shipping::Error> messages,
-                                    shipping::List<shipping::Transaction>& transactions);
+                                    shipping::List<shipping::Transaction>& transactions,
+                                    const std::vector<Link>& skipped = {});
 
 }  // namespace zv::canada

@@ -1,4 +1,5 @@
-// Rate quotes for the first package, always asked of the test host.
+// Rate quotes for the first package: the test host in debug mode, the
+// production host otherwise.
 #include "canada/canadapost.h"
 #include "canada/carrier.h"
 
@@ -9,7 +10,7 @@ shipping::OpResult Carrier::GetAllRates() {
   if (p.Packages.empty()) return shipping::OpResult{{}, std::string(kNoPackages)};
 
   const std::string document = RenderDocument(BuildMailingScenario(p));
-  Exchange ex = PostDocument(BaseURL(true) + "/rs/ship/price", kRateMediaType, document, p);
+  Exchange ex = PostDocument(BaseURL(p.DebugMode) + "/rs/ship/price", kRateMediaType, document, p);
   if (!ex.ok()) return shipping::OpResult{{}, ex.Error};
 
   shipping::OpResult out;

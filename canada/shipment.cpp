@@ -1,5 +1,6 @@
-// Non-contract shipments: the shipment document, then every link of the
-// answer fetched at once, then the Shipment from the answer and the links.
+// Non-contract shipments: the shipment document (the test host in debug
+// mode, the production host otherwise), then the answer's links on that same
+// host fetched in parallel, then the Shipment from the answer and the links.
 #include "canada/canadapost.h"
 #include "canada/carrier.h"
 
@@ -27,8 +28,9 @@ shipping::OpResult Carrier::SubmitShipment() {
     return out;
   }
 
-  const std::vector<Link> fetched = FetchLinks(info->Links, p, BaseURL(true), OneSecond);
-  out.Response.Data = AssembleShipment(*info, fetched, std::move(messages), out.Response.Transactions);
+  std::vector<Link> skipped;
+  const std::vector<Link> fetched = FetchLinks(info->Links, p, BaseURL(p.DebugMode), OneSecond, &skipped);
+  out.Response.Data = AssembleShipment(*info, fetched, std::move(messages), out.Response.Transactions, skipped);
   return out;
 }
 

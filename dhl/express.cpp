@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 
 #include "transport/http.h"
@@ -71,10 +72,15 @@ bool ReadDate(std::string_view s, int* y, int* mo, int* d) {
          Digits(s, 8, 2, d);
 }
 
-// The last Condition under a Status element (or empty nodes).
-xml::Node LastCondition(const xml::Node& status) {
-  auto all = status.Children("Condition");
-  return all.empty() ? xml::Node{} : all.back();
+// One entry per Condition under `parent` (a Status or a Note), in answer
+// order; `keep(code, data)` says which conditions count.
+template <class Keep>
+void AddConditions(const xml::Node& parent, shipping::List<shipping::Error>& errors, const std::string& type,
+                   Keep keep) {
+  for (const xml::Node& c : parent.Children("Condition")) {
+    std::string code = c.Text("ConditionCode"), data = c.Text("ConditionData");
+    if (keep(code, data)) errors.push_back({std::move(code), std::move(data), type});
+  }
 }
 
 void AddPieces(xml::Element& parent, const shipping::Params& p) {
@@ -398,29 +404,39 @@ std::optional<xml::Document> ParseAnswer(std::string_view body, std::string* err
     if (error) *error = why.empty() ? "cannot read the answer" : why;
     return std::nullopt;
   }
-  if (helpers::ToLower(doc->Root().LocalName()) == "html") {
+  const std::string root = doc->Root().LocalName();
+  if (helpers::ToLower(root) == "html") {
     if (error) *error = "the answer is an HTML page, not a DHL Express document";
+    return std::nullopt;
+  }
+  constexpr std::string_view kSuffix = "Response";
+  if (root.size() < kSuffix.size() || root.compare(root.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
+    if (error) *error = "the answer's document element is <" + root + ">, not a DHL Express answer";
     return std::nullopt;
   }
   return doc;
 }
 
-bool ReadErrorAnswer(const xml::Document& doc, shipping::List<shipping::Error>& errors, std::string* error) {
-  xml::Node condition;
-  for (const xml::Node& response : doc.Root().Children("Response")) {
+std::string UnreadableMessageTime(const xml::Document& doc) {
+  for (const xml::Node& response : doc.Root().Children("Response"))
     for (const xml::Node& header : response.Children("ServiceHeader"))
       for (const xml::Node& t : header.Children("MessageTime"))
-        if (!IsRFC3339(t.Text())) {
-          if (error) *error = "cannot read MessageTime \"" + t.Text() + "\" as an RFC 3339 date-time";
-          return false;
-        }
-    for (const xml::Node& status : response.Children("Status")) {
-      xml::Node c = LastCondition(status);
-      if (c) condition = c;
+        if (!IsRFC3339(t.Text())) return "cannot read MessageTime \"" + t.Text() + "\" as an RFC 3339 date-time";
+  return {};
+}
+
+bool ReadErrorAnswer(const xml::Document& doc, shipping::List<shipping::Error>& errors, std::string* error,
+                     bool check_times) {
+  if (check_times) {
+    std::string why = UnreadableMessageTime(doc);
+    if (!why.empty()) {
+      if (error) *error = std::move(why);
+      return false;
     }
   }
-  std::string code = condition.Text("ConditionCode");
-  if (!code.empty()) errors.push_back({code, condition.Text("ConditionData"), ""});
+  for (const xml::Node& response : doc.Root().Children("Response"))
+    for (const xml::Node& status : response.Children("Status"))
+      AddConditions(status, errors, "", [](const std::string& code, const std::string&) { return !code.empty(); });
   return true;
 }
 
@@ -439,11 +455,9 @@ std::optional<shipping::Rates> ParseQuoteAnswer(const xml::Document& doc, shippi
     out.Rates.push_back(std::move(r));
   }
   // A Note without a condition (the carrier's "Success" note) is no problem.
-  for (const xml::Node& note : response.Children("Note")) {
-    xml::Node c = LastCondition(note);
-    std::string code = c.Text("ConditionCode"), data = c.Text("ConditionData");
-    if (!code.empty() || !data.empty()) out.Errors.push_back({code, data, ""});
-  }
+  for (const xml::Node& note : response.Children("Note"))
+    AddConditions(note, out.Errors, "",
+                  [](const std::string& code, const std::string& data) { return !code.empty() || !data.empty(); });
   return out;
 }
 
@@ -473,13 +487,17 @@ std::optional<shipping::TimeInTransitResponse> ParseCapabilityAnswer(const xml::
 }
 
 std::optional<shipping::Shipment> ParseShipmentAnswer(const xml::Document& doc,
-                                                     shipping::List<shipping::Error> errors, std::string* error) {
+                                                     shipping::List<shipping::Error> errors, std::string* /*error*/) {
   xml::Node root = doc.Root();
+  // Fields read only to check them: the booking stands whatever they hold.
+  std::vector<std::string> unreadable;
+  if (std::string why = UnreadableMessageTime(doc); !why.empty()) unreadable.push_back(std::move(why));
   for (const xml::Node& pieces : root.Children("Pieces"))
-    for (const xml::Node& piece : pieces.Children("Piece"))
-      if (!CheckInteger(piece.Child("PieceID"), "PieceID", error) ||
-          !CheckDecimal(piece.Child("Weight"), "Weight", error))
-        return std::nullopt;
+    for (const xml::Node& piece : pieces.Children("Piece")) {
+      std::string why;
+      if (!CheckInteger(piece.Child("PieceID"), "PieceID", &why)) unreadable.push_back(why);
+      if (!CheckDecimal(piece.Child("Weight"), "Weight", &why)) unreadable.push_back(why);
+    }
 
   shipping::Shipment out;
   out.Errors = std::move(errors);
@@ -496,6 +514,7 @@ std::optional<shipping::Shipment> ParseShipmentAnswer(const xml::Document& doc,
     out.Errors.push_back({"", "the carrier booked air waybill " + awb + " but sent no label", "Error"});
   if (awb.empty() && out.Errors.empty())
     out.Errors.push_back({"", "the answer holds no air waybill number", "Error"});
+  for (std::string& why : unreadable) out.Errors.push_back({"", std::move(why), "Warning"});
   out.Packages.push_back(std::move(pkg));
   return out;
 }
@@ -517,12 +536,13 @@ std::optional<shipping::TrackResponse> ParseTrackingAnswer(const xml::Document& 
   const std::string number = info.Text("AWBNumber");
   out.ShipmentId = number;
   xml::Node status = info.Child("Status");
-  xml::Node c = LastCondition(status);
-  std::string code = c.Text("ConditionCode");
-  if (code == "209")
-    out.Errors.push_back({"209", c.Text("ConditionData"), "Warning"});
-  else if (!code.empty())  // such as 103, no shipment found
-    out.Errors.push_back({code, c.Text("ConditionData"), "Error"});
+  for (const xml::Node& c : status.Children("Condition")) {
+    std::string code = c.Text("ConditionCode");
+    if (code == "209")
+      out.Errors.push_back({"209", c.Text("ConditionData"), "Warning"});
+    else if (!code.empty())  // such as 103, no shipment found
+      out.Errors.push_back({code, c.Text("ConditionData"), "Error"});
+  }
 
   const std::string action = status.Text("ActionStatus");
   for (const xml::Node& shipment_info : info.Children("ShipmentInfo"))

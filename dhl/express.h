@@ -57,15 +57,21 @@ struct CallResult {
 CallResult Post(const xml::Element& request, bool debug_mode);
 
 // Parses an answer: fails on an empty body, text that is not well-formed
-// XML and an HTML page (which only servers and proxies in front of the
-// service send).
+// XML and any document that is not an XML-PI answer or error answer (their
+// root elements are all named "...Response"), such as an HTML page or a
+// SOAP fault sent by a server or proxy in front of the service.
 std::optional<xml::Document> ParseAnswer(std::string_view body, std::string* error);
 
-// The carrier's error answer (any root name): the values of the last
-// Response/Status/Condition. Fails when the answer does not parse or a
-// Response/ServiceHeader/MessageTime is not an RFC 3339 date-time. The
-// entry, when any, is appended to `errors`.
-bool ReadErrorAnswer(const xml::Document& doc, shipping::List<shipping::Error>& errors, std::string* error);
+// The first Response/ServiceHeader/MessageTime of an answer that is not an
+// RFC 3339 date-time, as a message naming it; empty when all read.
+std::string UnreadableMessageTime(const xml::Document& doc);
+
+// The carrier's error answer (any root name): one entry per
+// Response/Status/Condition with a code, in answer order, appended to
+// `errors`. With `check_times`, fails when a MessageTime does not read
+// (UnreadableMessageTime).
+bool ReadErrorAnswer(const xml::Document& doc, shipping::List<shipping::Error>& errors, std::string* error,
+                     bool check_times = true);
 
 // Answer readers: the operation's record from a parsed answer, the error
 // entries already read passed in and kept first. nullopt with a message
@@ -75,6 +81,9 @@ std::optional<shipping::Rates> ParseQuoteAnswer(const xml::Document& doc, shippi
 std::optional<shipping::TimeInTransitResponse> ParseCapabilityAnswer(const xml::Document& doc,
                                                                     shipping::List<shipping::Error> errors,
                                                                     std::string* error);
+// A booking answer never fails to decode: fields the mapping does not need
+// (MessageTime, the pieces' PieceID and Weight) that do not read add an
+// entry naming them, and the air waybill and label are kept.
 std::optional<shipping::Shipment> ParseShipmentAnswer(const xml::Document& doc,
                                                      shipping::List<shipping::Error> errors, std::string* error);
 // `awb` is the number asked for: of several AWBInfo the one carrying it is
@@ -86,8 +95,9 @@ std::optional<shipping::TrackResponse> ParseTrackingAnswer(const xml::Document& 
 // One operation: the exchange, the transaction kept, the error answer read
 // first, then `parse(doc, errors, &message)` for the operation's record.
 // Transport and decoding failures are returned as the error (Data null).
+// `check_times` false leaves an unreadable MessageTime to `parse`.
 template <class Parse>
-shipping::OpResult Run(const xml::Element& request, bool debug_mode, Parse parse) {
+shipping::OpResult Run(const xml::Element& request, bool debug_mode, Parse parse, bool check_times = true) {
   shipping::OpResult result;
   CallResult call = Post(request, debug_mode);
   if (!call.ok()) {
@@ -98,7 +108,7 @@ shipping::OpResult Run(const xml::Element& request, bool debug_mode, Parse parse
   std::string why;
   auto doc = ParseAnswer(call.Body, &why);
   shipping::List<shipping::Error> errors;
-  if (!doc || !ReadErrorAnswer(*doc, errors, &why)) {
+  if (!doc || !ReadErrorAnswer(*doc, errors, &why, check_times)) {
     result.Err = why;
     return result;
   }

@@ -6,7 +6,7 @@ namespace zv::dhl {
 shipping::OpResult Carrier::SubmitShipment() {
   shipping::Params& p = request_.Params;
   xml::Element request = BuildShipmentRequest(p, Moment::Current());
-  return Run(request, p.DebugMode, ParseShipmentAnswer);
+  return Run(request, p.DebugMode, ParseShipmentAnswer, /*check_times=*/false);
 }
 
 }  // namespace zv::dhl

@@ -1,8 +1,9 @@
 #pragma once
 // The adapter of carrier key "dpd": DPD UK's shipping API (JSON; a session
 // opened by a login, then a shipment and its label) and its tracking service
-// (XML request). SubmitShipment and Track record the raw exchanges; the
-// answers are not mapped into carrier-neutral records.
+// (XML request). SubmitShipment answers the booked shipment with its label;
+// Track records the raw exchange (the answer is not mapped).
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,18 @@ std::string MaskSession(std::string_view login_answer);
 // The shipment id of a shipment answer ("data" > "shipmentId"), 0 when absent
 // or when the answer is not JSON.
 int64_t ShipmentIdFrom(std::string_view shipment_answer);
+// The booked shipment of a shipment answer: shipment id "data" > "shipmentId",
+// tracking number the first "consignmentNumber", one package per
+// "parcelNumbers" entry in answer order (no labels yet). Absent when the
+// answer is not a shipment (no positive shipment id).
+std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer);
+// The carrier's error texts in an answer's "error" (an object, a list of them
+// or a text; "errorMessage", else "errorCode"), joined by "; "; empty when
+// there are none or the answer is not JSON.
+std::string ErrorTextFrom(std::string_view answer);
+// A media type without its parameters ("text/html; charset=utf-8" gives
+// "text/html").
+std::string BareMediaType(std::string_view content_type);
 
 // The shipment document (JSON) from the request.
 std::string BuildShipment(const shipping::Params& p);

@@ -94,6 +94,72 @@ int64_t ShipmentIdFrom(std::string_view shipment_answer) {
   return id->value.GetInt64();
 }
 
+std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer) {
+  const int64_t id = ShipmentIdFrom(shipment_answer);
+  if (id <= 0) return std::nullopt;
+  rapidjson::Document d;
+  d.Parse(shipment_answer.data(), shipment_answer.size());
+  shipping::Shipment shipment;
+  shipment.ShipmentId = std::to_string(id);
+  const auto& data = d["data"];
+  auto details = data.FindMember("consignmentDetail");
+  if (details == data.MemberEnd() || !details->value.IsArray()) return shipment;
+  for (const auto& consignment : details->value.GetArray()) {
+    if (!consignment.IsObject()) continue;
+    auto number = consignment.FindMember("consignmentNumber");
+    if (shipment.TrackingNumber.empty() && number != consignment.MemberEnd() && number->value.IsString())
+      shipment.TrackingNumber = number->value.GetString();
+    auto parcels = consignment.FindMember("parcelNumbers");
+    if (parcels == consignment.MemberEnd() || !parcels->value.IsArray()) continue;
+    for (const auto& parcel : parcels->value.GetArray()) {
+      if (!parcel.IsString()) continue;
+      shipping::ShipmentPackage pkg;
+      pkg.TrackingNumber = parcel.GetString();
+      shipment.Packages.push_back(std::move(pkg));
+    }
+  }
+  return shipment;
+}
+
+std::string ErrorTextFrom(std::string_view answer) {
+  rapidjson::Document d;
+  d.Parse(answer.data(), answer.size());
+  if (d.HasParseError() || !d.IsObject()) return {};
+  auto error = d.FindMember("error");
+  if (error == d.MemberEnd()) return {};
+  std::string out;
+  auto add = [&](const rapidjson::Value& v) {
+    std::string text;
+    if (v.IsString()) {
+      text = v.GetString();
+    } else if (v.IsObject()) {
+      for (const char* key : {"errorMessage", "errorCode"}) {
+        auto m = v.FindMember(key);
+        if (m != v.MemberEnd() && m->value.IsString() && m->value.GetStringLength() > 0) {
+          text = m->value.GetString();
+          break;
+        }
+      }
+    }
+    if (text.empty()) return;
+    if (!out.empty()) out += "; ";
+    out += text;
+  };
+  if (error->value.IsArray()) {
+    for (const auto& e : error->value.GetArray()) add(e);
+  } else {
+    add(error->value);
+  }
+  return out;
+}
+
+std::string BareMediaType(std::string_view content_type) {
+  std::string_view type = content_type.substr(0, content_type.find(';'));
+  while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.remove_suffix(1);
+  while (!type.empty() && std::isspace(static_cast<unsigned char>(type.front()))) type.remove_prefix(1);
+  return std::string(type);
+}
+
 namespace {
 
 void Address(json::Writer& w, const std::string& organisation, const std::string& country, const std::string& postcode,

@@ -1,5 +1,7 @@
-// Shipments: login, shipment, label; three recorded exchanges.
+// Shipments: login, shipment, label; three recorded exchanges, and the
+// booked shipment with its label as the answer.
 #include "dpd/carrier.h"
+#include "helpers/base64.h"
 #include "transport/http.h"
 
 namespace zv::dpd {
@@ -38,10 +40,18 @@ shipping::OpResult Carrier::SubmitShipment() {
   login.Replayable = true;
   auto login_resp = transport::Exchange(login);
   if (!login_resp.ok()) return fail(login_resp.Error);
-  // A refused login is not detected: the shipment goes out with whatever
-  // session the answer held.
   const std::string session = SessionFrom(login_resp.Body);
   txns.push_back(Record("", MaskSession(login_resp.Body), login_resp.StatusCode));
+  shipping::Shipment shipment;
+  if (session.empty()) {
+    // Without a session nothing can be booked: no shipment request is sent.
+    std::string why = ErrorTextFrom(login_resp.Body);
+    shipment.Errors.push_back({"", "DPD login refused (HTTP " + std::to_string(login_resp.StatusCode) + ")" +
+                                       (why.empty() ? std::string() : ": " + why),
+                               ""});
+    out.Response.Data = std::move(shipment);
+    return out;
+  }
 
   transport::HttpRequest ship;
   ship.Method = "POST";
@@ -55,17 +65,49 @@ shipping::OpResult Carrier::SubmitShipment() {
   auto ship_resp = transport::Exchange(ship);
   if (!ship_resp.ok()) return fail(ship_resp.Error);
   txns.push_back(Record(ship.Body, ship_resp.Body, ship_resp.StatusCode));
-  const int64_t id = ShipmentIdFrom(ship_resp.Body);
+  std::optional<shipping::Shipment> booked = ShipmentFrom(ship_resp.Body);
+  if (!booked) {
+    std::string why = ErrorTextFrom(ship_resp.Body);
+    shipment.Errors.push_back({"", "DPD did not book the shipment (HTTP " + std::to_string(ship_resp.StatusCode) +
+                                       "): " + (why.empty() ? "the answer holds no shipment id" : why),
+                               ""});
+    out.Response.Data = std::move(shipment);
+    return out;
+  }
+  shipment = std::move(*booked);
 
+  // From here on the shipment exists: whatever happens to the label, the
+  // caller gets the shipment.
   transport::HttpRequest label;
   label.Method = "GET";
-  label.URL = APIURL("/shipping/shipment/" + std::to_string(id) + "/label/");
+  label.URL = APIURL("/shipping/shipment/" + shipment.ShipmentId + "/label/");
   label.Headers = {{"Accept", "text/html"}, {"GEOClient", client}, {"GEOSession", session}};
   label.Replayable = true;
   label.CarriesCredentials = true;
   auto label_resp = transport::Exchange(label);
-  if (!label_resp.ok()) return fail(label_resp.Error);
-  txns.push_back(Record("", label_resp.Body, label_resp.StatusCode));
+  std::string label_failure;
+  if (!label_resp.ok()) {
+    label_failure = label_resp.Error;
+  } else {
+    txns.push_back(Record("", label_resp.Body, label_resp.StatusCode));
+    if (label_resp.StatusCode < 200 || label_resp.StatusCode > 299)
+      label_failure = "HTTP " + std::to_string(label_resp.StatusCode);
+    else if (label_resp.Body.empty())
+      label_failure = "empty answer";
+  }
+  if (!label_failure.empty()) {
+    const std::string message =
+        "DPD shipment " + shipment.ShipmentId + " was booked but its label could not be fetched: " + label_failure;
+    shipment.Errors.push_back({"", message, ""});
+    out.Response.Data = std::move(shipment);
+    out.Response.Error = message;
+    out.Err = message;
+    return out;
+  }
+  if (shipment.Packages.empty()) shipment.Packages.emplace_back().TrackingNumber = shipment.TrackingNumber;
+  shipment.Packages[0].Label = helpers::EncodeBase64(label_resp.Body);
+  shipment.Packages[0].LabelFormat = BareMediaType(label_resp.Header("content-type"));
+  out.Response.Data = std::move(shipment);
   return out;
 }
 

@@ -86,6 +86,11 @@ shipping::Rates MapRates(const gsows::Reply<gsows::GetShippingRatesAndTimesRespo
   shipping::Rates out;
   AddCallErrors(reply, out.Errors);
   if (!reply.Response) return out;
+  if (!reply.Response->Decoded) {
+    // An empty answer quotes nothing: say so rather than answer no rates.
+    out.Errors.push_back({"", "the carrier's answer holds no rates", "Error"});
+    return out;
+  }
   for (const gsows::DeliveryService& s : reply.Response->DeliveryServices) {
     shipping::Rate r;
     r.Desc = s.ServiceDescription;

@@ -178,6 +178,11 @@ std::optional<shipping::Rates> ParseRateResponse(std::string_view body, std::str
       }
     }
   }
+  // An answer without rates and without the carrier's reason (an HTML error
+  // page, an empty rate answer) quotes nothing: say so.
+  if (out.Rates.empty() && out.Errors.empty())
+    out.Errors.push_back(CarrierError("the carrier's answer holds no rates (document element <" +
+                                      doc->Root().Name() + ">)"));
   return out;
 }
 
@@ -226,9 +231,15 @@ shipping::Params ShipmentDefaults(shipping::Params p, std::string_view today) {
 }
 
 shipping::Params TrackDefaults(shipping::Params p) {
+  if (!p.DebugMode) return p;
   if (p.AccountNumber.empty()) p.AccountNumber = shipping::env::Get(std::string(kTestAccountSetting));
   if (p.Password.empty()) p.Password = shipping::env::Get(std::string(kTestPasswordSetting));
   return p;
+}
+
+std::optional<shipping::Error> MissingCredentials(const shipping::Params& p) {
+  if (!p.AccountNumber.empty() && !p.Password.empty()) return std::nullopt;
+  return CarrierError(std::string(kCredentialsRequired));
 }
 
 xml::Element BuildShipmentRequest(const shipping::Params& p) {
@@ -326,6 +337,9 @@ std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, s
     pkg.LabelFormat = LabelFormat(image_type);
     out.Packages.push_back(std::move(pkg));
   }
+  if (out.Packages.empty() && out.Errors.empty())
+    out.Errors.push_back(CarrierError("the carrier's answer holds no shipment (document element <" +
+                                      root.Name() + ">)"));
   return out;
 }
 

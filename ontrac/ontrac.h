@@ -18,7 +18,7 @@
 namespace zv::ontrac {
 
 // Settings of the carrier's test credentials, used by shipments and tracking
-// when the request carries none. No built-in values.
+// in debug_mode when the request carries none. No built-in values.
 inline constexpr std::string_view kTestAccountSetting = "ZV_ONTRAC_TEST_ACCOUNT";
 inline constexpr std::string_view kTestPasswordSetting = "ZV_ONTRAC_TEST_PASSWORD";
 
@@ -76,8 +76,13 @@ std::optional<shipping::PickupCreateResponse> ParsePickupResponse(std::string_vi
 
 // The working copy of the parameters with the shipment defaults filled.
 shipping::Params ShipmentDefaults(shipping::Params p, std::string_view today);
-// The same for tracking (test credentials only).
+// The same for tracking (test credentials only, and only in debug_mode: a
+// production request never goes out on the test account).
 shipping::Params TrackDefaults(shipping::Params p);
+// Shipments and tracking need an account number and a password.
+inline constexpr std::string_view kCredentialsRequired = "OnTrac account number and password are required";
+// The entry when `p` (defaults applied) lacks either; nothing is sent then.
+std::optional<shipping::Error> MissingCredentials(const shipping::Params& p);
 // The OnTracShipmentRequest element, one Shipment per package.
 xml::Element BuildShipmentRequest(const shipping::Params& p);
 // The label as standard Base64 (see the shipment answer rules).

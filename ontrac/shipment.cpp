@@ -7,6 +7,12 @@ namespace zv::ontrac {
 shipping::OpResult Carrier::SubmitShipment() {
   const shipping::Params p = ShipmentDefaults(request_.Params, helpers::ZonedTime::Now().Date());
   shipping::OpResult result;
+  if (auto missing = MissingCredentials(p)) {
+    shipping::Shipment none;
+    none.Errors.push_back(std::move(*missing));
+    result.Response.Data = std::move(none);
+    return result;
+  }
   std::string body = BuildShipmentRequest(p).Compact();
   CallResult call = Call("POST", ResourceURL(p.DebugMode, p.AccountNumber, "shipments", p.Password), body);
   if (!call.ok()) {

@@ -6,6 +6,12 @@ namespace zv::ontrac {
 shipping::OpResult Carrier::Track() {
   const shipping::Params p = TrackDefaults(request_.Params);
   shipping::OpResult result;
+  if (auto missing = MissingCredentials(p)) {
+    shipping::TrackResponse none;
+    none.Errors.push_back(std::move(*missing));
+    result.Response.Data = std::move(none);
+    return result;
+  }
   CallResult call = Call("GET", BuildTrackURL(p), "");
   if (!call.ok()) {
     result.Err = call.Error;

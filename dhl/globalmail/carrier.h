@@ -1,7 +1,9 @@
 #pragma once
 // The adapter of carrier key "dhl-globalmail": DHL Global Mail's REST API.
-// A GET yields an access token (kept in ZV_DHL_GLOBALMAIL_TOKEN for the life
-// of the process), a POST creates one label (XML), a GET asks for tracking.
+// A GET yields an access token, a POST creates one label (XML), a GET asks
+// for tracking. Access tokens are kept in memory for the life of the
+// process, one per credential set (see TokenKey).
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,12 +11,17 @@
 #include "shipping/carrier.h"
 #include "shipping/records.h"
 #include "shipping/request.h"
+#include "transport/http.h"
 #include "xml/xml.h"
 
 namespace zv::dhl::globalmail {
 
-// The token cache: the bare token text; empty or unset means none is held.
+// A token given by the operator (the bare token text) for the environment's
+// default credentials (ZV_DHL_GLOBALMAIL_USERNAME, _PASSWORD, _KEY); read,
+// never written.
 inline constexpr std::string_view kTokenVariable = "ZV_DHL_GLOBALMAIL_TOKEN";
+// At most this many credential sets keep a token; the oldest stored goes first.
+inline constexpr size_t kMaxTokens = 1000;
 // Default API host (setting ZV_DHL_GLOBALMAIL_HOST); there is no test host.
 inline constexpr std::string_view kDefaultHost = "https://api.dhlglobalmail.com";
 inline constexpr std::string_view kVersion = "v1";
@@ -57,16 +64,36 @@ struct AuthResponse {
 };
 std::optional<AuthResponse> DecodeAuthResponse(std::string_view body, std::string* error);
 
+// What a token belongs to: the API host, the user name, the client key and a
+// SHA-256 digest of the password (the password itself is never kept).
+std::string TokenKey(const shipping::Params& p);
+// Forgets every token kept so far.
+void ForgetTokensForTest();
+
 class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS
  public:
-  // Fetches a token with the request's user name and password and stores it
-  // in the token variable when the answer holds one; failures are logged.
+  // Fetches a token with the request's user name and password and keeps it
+  // for the request's credential set when a complete 2xx answer holds one;
+  // failures are logged.
   std::optional<AuthResponse> auth() const;
 
  private:
-  // The token variable, fetched first when it is empty.
-  std::string Token(bool log_fetch) const;
+  // The token of the request's credential set: the one kept, else the
+  // operator's preset token for the default credentials, else a fresh one
+  // (possibly empty). With `refused`, that token is dropped and a fresh one
+  // fetched.
+  std::string Token(bool log_fetch, const std::string& refused = {}) const;
+  // Sends `req` to `url_for(token)` and records each answer as a
+  // Transaction (Request = `recorded_request`); a token the carrier refuses
+  // (HTTP 401 or 403) is replaced by a fresh one and the request sent once
+  // more. Returns the last answer; on a transport failure its Error (URL
+  // masked) is set, that attempt is not recorded and the failure is logged
+  // with `what`.
+  transport::HttpResponse SendWithToken(transport::HttpRequest req,
+                                        const std::function<std::string(const std::string&)>& url_for,
+                                        bool log_fetch, const std::string& recorded_request, const std::string& what,
+                                        shipping::OpResult& out) const;
   shipping::Request request_;
 };
 

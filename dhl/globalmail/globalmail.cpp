@@ -1,12 +1,17 @@
-// What both DHL Global Mail operations share: URLs, masking, the token.
+// What both DHL Global Mail operations share: URLs, masking, the tokens.
+#include <openssl/evp.h>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
 #include <cctype>
+#include <list>
+#include <mutex>
+#include <unordered_map>
 
 #include "dhl/globalmail/carrier.h"
 #include "helpers/log.h"
 #include "shipping/env.h"
+#include "shipping/request.h"
 #include "transport/http.h"
 #include "transport/mask.h"
 #include "transport/url.h"
@@ -20,7 +25,102 @@ std::string Endpoint(const std::string& path_and_query) {
                                 std::string(kDefaultHost) + "/" + std::string(kVersion) + path_and_query);
 }
 
+std::string Sha256Hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < len; ++i) {
+    out.push_back(kHex[digest[i] >> 4]);
+    out.push_back(kHex[digest[i] & 15]);
+  }
+  return out;
+}
+
+// The tokens of every credential set seen, behind one lock; at most
+// kMaxTokens, the oldest stored dropped first.
+class TokenStore {
+ public:
+  std::optional<std::string> Find(const std::string& key) {
+    std::lock_guard lock(mu_);
+    auto it = tokens_.find(key);
+    if (it == tokens_.end()) return std::nullopt;
+    return it->second.token;
+  }
+  void Store(const std::string& key, const std::string& token) {
+    std::lock_guard lock(mu_);
+    auto it = tokens_.find(key);
+    if (it != tokens_.end()) {
+      it->second.token = token;
+      order_.splice(order_.end(), order_, it->second.age);
+      return;
+    }
+    order_.push_back(key);
+    tokens_.emplace(key, Entry{token, std::prev(order_.end())});
+    while (tokens_.size() > kMaxTokens) {
+      tokens_.erase(order_.front());
+      order_.pop_front();
+    }
+  }
+  // Drops the token of `key` when it is still `token` (a concurrent request
+  // may have stored a fresh one already).
+  void Drop(const std::string& key, const std::string& token) {
+    std::lock_guard lock(mu_);
+    auto it = tokens_.find(key);
+    if (it == tokens_.end() || it->second.token != token) return;
+    order_.erase(it->second.age);
+    tokens_.erase(it);
+  }
+  void Clear() {
+    std::lock_guard lock(mu_);
+    tokens_.clear();
+    order_.clear();
+  }
+
+ private:
+  struct Entry {
+    std::string token;
+    std::list<std::string>::iterator age;
+  };
+  std::mutex mu_;
+  std::unordered_map<std::string, Entry> tokens_;
+  std::list<std::string> order_;  // keys, oldest stored first
+};
+
+TokenStore& Tokens() {
+  static TokenStore store;
+  return store;
+}
+
+// One field of a key, length first, so that no two credential sets join to
+// the same key.
+void AddField(std::string& key, std::string_view field) {
+  key += std::to_string(field.size());
+  key += ':';
+  key += field;
+}
+
+// The request carries the credentials the environment gives by default.
+bool DefaultCredentials(const shipping::Params& p) {
+  const shipping::Params defaults = shipping::NewRequest("dhl-globalmail").Params;
+  return p.Username == defaults.Username && p.Password == defaults.Password && p.Key == defaults.Key;
+}
+
+bool Refused(int64_t status) { return status == 401 || status == 403; }
+
 }  // namespace
+
+std::string TokenKey(const shipping::Params& p) {
+  std::string key;
+  AddField(key, Endpoint(""));
+  AddField(key, p.Username);
+  AddField(key, p.Key);
+  AddField(key, Sha256Hex(p.Password));
+  return key;
+}
+
+void ForgetTokensForTest() { Tokens().Clear(); }
 
 std::string EscapeComponent(std::string_view text) { return transport::PathEscape(text); }
 
@@ -102,16 +202,56 @@ std::optional<AuthResponse> Carrier::auth() const {
     log::Line("access token answer is not JSON: " + error);
     return std::nullopt;
   }
-  if (!answer->data.access_token.empty()) shipping::env::Set(std::string(kTokenVariable), answer->data.access_token);
+  // Only a complete, successful answer's token is kept.
+  const bool fetched = resp.ok() && resp.StatusCode >= 200 && resp.StatusCode <= 299;
+  if (fetched && !answer->data.access_token.empty())
+    Tokens().Store(TokenKey(request_.Params), answer->data.access_token);
   return answer;
 }
 
-std::string Carrier::Token(bool log_fetch) const {
-  std::string token = shipping::env::Get(std::string(kTokenVariable));
-  if (!token.empty()) return token;
+std::string Carrier::Token(bool log_fetch, const std::string& refused) const {
+  const shipping::Params& p = request_.Params;
+  if (!refused.empty()) {
+    Tokens().Drop(TokenKey(p), refused);
+  } else {
+    if (auto kept = Tokens().Find(TokenKey(p))) return *kept;
+    if (DefaultCredentials(p)) {
+      std::string preset = shipping::env::Get(std::string(kTokenVariable));
+      if (!preset.empty()) return preset;
+    }
+  }
   if (log_fetch) log::Line("getting access token");
   auth();
-  return shipping::env::Get(std::string(kTokenVariable));
+  return Tokens().Find(TokenKey(p)).value_or(std::string());
+}
+
+transport::HttpResponse Carrier::SendWithToken(transport::HttpRequest req,
+                                               const std::function<std::string(const std::string&)>& url_for,
+                                               bool log_fetch, const std::string& recorded_request,
+                                               const std::string& what, shipping::OpResult& out) const {
+  std::string token = Token(log_fetch);
+  for (int attempt = 0;; ++attempt) {
+    req.URL = url_for(token);
+    auto resp = transport::Exchange(req);
+    if (!resp.ok() && resp.StatusCode == 0) {
+      resp.Error = MaskedError(resp.Error, req.URL);
+      log::Line(what + " request failed: " + resp.Error);
+      return resp;
+    }
+    if (!resp.ok()) log::Line(what + " answer incomplete: " + MaskedError(resp.Error, req.URL));
+
+    shipping::Transaction t;
+    t.Request = recorded_request;
+    t.Response = resp.Body;
+    t.URL = MaskURL(req.URL);
+    t.Duration = resp.HeadersDuration.count();
+    out.Response.Transactions.push_back(std::move(t));
+
+    if (attempt > 0 || !Refused(resp.StatusCode)) return resp;
+    std::string fresh = Token(log_fetch, token);
+    if (fresh.empty()) return resp;
+    token = std::move(fresh);
+  }
 }
 
 }  // namespace zv::dhl::globalmail

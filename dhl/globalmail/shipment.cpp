@@ -94,6 +94,14 @@ std::pair<shipping::Shipment, std::optional<std::string>> ParseResp(std::string_
     ship.ShipmentId = ship.Packages[0].TrackingNumber;
     for (const auto& e : mpu.Path("ErrorList").Children("Error")) ship.Errors.push_back({"", e.Text(), ""});
   }
+  // An answer that names no problem must still hold a label to be one.
+  if (ship.Errors.empty()) {
+    if (ship.Packages.empty())
+      ship.Errors.push_back({"", "the label answer holds no mail piece", "Error"});
+    for (const auto& pkg : ship.Packages)
+      if (pkg.Label.empty())
+        ship.Errors.push_back({"", "mail piece " + pkg.TrackingNumber + " came without a label", "Error"});
+  }
   return {std::move(ship), std::nullopt};
 }
 
@@ -104,30 +112,18 @@ shipping::OpResult Carrier::SubmitShipment() {
   // collide at the carrier.
   const std::string body =
       BuildEncodeRequest(p, Today(), "ZV" + helpers::RandStr(18), "ZV" + helpers::RandStr(8)).Compact();
-  const std::string token = Token(false);
-
   transport::HttpRequest req;
   req.Method = "POST";
-  req.URL = LabelURL(p, token);
   req.Body = body;
   req.Headers = {{"Content-Type", "application/xml"}};
   req.CarriesCredentials = true;
-  auto resp = transport::Exchange(req);
   shipping::OpResult out;
+  auto resp = SendWithToken(
+      req, [&p](const std::string& token) { return LabelURL(p, token); }, false, body, "label", out);
   if (!resp.ok() && resp.StatusCode == 0) {
-    const std::string error = MaskedError(resp.Error, req.URL);
-    log::Line("label request failed: " + error);
-    out.Err = error;
+    out.Err = resp.Error;
     return out;
   }
-  if (!resp.ok()) log::Line("label answer incomplete: " + MaskedError(resp.Error, req.URL));
-
-  shipping::Transaction t;
-  t.Request = body;
-  t.Response = resp.Body;
-  t.URL = MaskURL(req.URL);
-  t.Duration = resp.HeadersDuration.count();
-  out.Response.Transactions.push_back(std::move(t));
 
   auto [ship, error] = ParseResp(resp.Body);
   out.Response.Data = std::move(ship);

@@ -5,7 +5,10 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -54,44 +57,96 @@ class CanadaEndToEnd : public ::testing::Test {
 
 const char* kRateParams =
     R"({"username":"cp-user","password":"cp-pass","account_number":"1234567","ship_code":"K1A0B1",
-        "to_code":"H2X1Y4","to_country":"CA","debug":true,
+        "to_code":"H2X1Y4","to_country":"CA","debug":true,"debug_mode":true,
         "packages":[{"weight":2.5,"length":10,"width":5,"height":3,"insured_value":150.5}])";
 
-TEST_F(CanadaEndToEnd, RatesGoToTheTestHostWhateverDebugMode) {
-  for (bool debug_mode : {false, true}) {
-    SCOPED_TRACE(debug_mode);
-    test_.Clear();
-    test_.Enqueue(200, Fixture("rate_price_quotes.xml"), {{"Content-Type", "application/vnd.cpc.ship.rate-v4+xml"}});
-    auto d = Run("getallrates", std::string(kRateParams) + (debug_mode ? R"(,"debug_mode":true})" : "}"));
-    ASSERT_EQ(Code(d), 200) << last_;
-    const auto& rates = d["data"]["rates"];
-    ASSERT_EQ(rates.Size(), 4u);
-    EXPECT_STREQ(rates[0]["service_code"].GetString(), "DOM.EP");
-    EXPECT_STREQ(rates[0]["desc"].GetString(), "Expedited Parcel");
-    EXPECT_DOUBLE_EQ(rates[0]["rate"].GetDouble(), 10.21);
-    EXPECT_STREQ(rates[0]["currency"].GetString(), "CAD");
-    EXPECT_STREQ(rates[0]["est_delivery_time"].GetString(), "2011-10-24");
-    EXPECT_TRUE(d["data"]["errors"].IsNull());
+TEST_F(CanadaEndToEnd, Rates) {
+  test_.Enqueue(200, Fixture("rate_price_quotes.xml"), {{"Content-Type", "application/vnd.cpc.ship.rate-v4+xml"}});
+  auto d = Run("getallrates", std::string(kRateParams) + "}");
+  ASSERT_EQ(Code(d), 200) << last_;
+  const auto& rates = d["data"]["rates"];
+  ASSERT_EQ(rates.Size(), 4u);
+  EXPECT_STREQ(rates[0]["service_code"].GetString(), "DOM.EP");
+  EXPECT_STREQ(rates[0]["desc"].GetString(), "Expedited Parcel");
+  EXPECT_DOUBLE_EQ(rates[0]["rate"].GetDouble(), 10.21);
+  EXPECT_STREQ(rates[0]["currency"].GetString(), "CAD");
+  EXPECT_STREQ(rates[0]["est_delivery_time"].GetString(), "2011-10-24");
+  EXPECT_TRUE(d["data"]["errors"].IsNull());
 
-    ASSERT_EQ(test_.Requests().size(), 1u);
-    EXPECT_TRUE(production_.Requests().empty());
-    const auto seen = test_.Requests()[0];
-    EXPECT_EQ(seen.Method, "POST");
-    EXPECT_EQ(seen.Path, "/rs/ship/price");
-    EXPECT_EQ(seen.Header("Accept"), "application/vnd.cpc.ship.rate-v3+xml");
-    EXPECT_EQ(seen.Header("Content-Type"), "application/vnd.cpc.ship.rate-v3+xml");
-    EXPECT_EQ(seen.Header("Accept-Language"), "en-CA");
-    EXPECT_EQ(seen.Header("Authorization"), Basic("cp-user", "cp-pass"));
-    EXPECT_EQ(seen.Body.rfind("  <mailing-scenario xmlns=\"http://www.canadapost.ca/ws/ship/rate-v3\">\n", 0), 0u);
-    EXPECT_NE(seen.Body.find("\n          <weight>2.5</weight>\n"), std::string::npos) << seen.Body;
-    EXPECT_NE(seen.Body.find("<postal-code>H2X1Y4</postal-code>"), std::string::npos);
+  ASSERT_EQ(test_.Requests().size(), 1u);
+  const auto seen = test_.Requests()[0];
+  EXPECT_EQ(seen.Method, "POST");
+  EXPECT_EQ(seen.Path, "/rs/ship/price");
+  EXPECT_EQ(seen.Header("Accept"), "application/vnd.cpc.ship.rate-v3+xml");
+  EXPECT_EQ(seen.Header("Content-Type"), "application/vnd.cpc.ship.rate-v3+xml");
+  EXPECT_EQ(seen.Header("Accept-Language"), "en-CA");
+  EXPECT_EQ(seen.Header("Authorization"), Basic("cp-user", "cp-pass"));
+  EXPECT_EQ(seen.Body.rfind("  <mailing-scenario xmlns=\"http://www.canadapost.ca/ws/ship/rate-v3\">\n", 0), 0u);
+  EXPECT_NE(seen.Body.find("\n          <weight>2.5</weight>\n"), std::string::npos) << seen.Body;
+  EXPECT_NE(seen.Body.find("<postal-code>H2X1Y4</postal-code>"), std::string::npos);
 
-    ASSERT_EQ(TxnCount(d), 1u);
-    const auto& t = Txns(d)[0];
-    EXPECT_EQ(t["url"].GetString(), test_.URL("/rs/ship/price"));
-    EXPECT_EQ(t["status_code"].GetInt(), 0);
-    EXPECT_EQ(t["request"].GetString(), seen.Body);
-    EXPECT_EQ(t["response"].GetString(), Fixture("rate_price_quotes.xml"));
+  ASSERT_EQ(TxnCount(d), 1u);
+  const auto& t = Txns(d)[0];
+  EXPECT_EQ(t["url"].GetString(), test_.URL("/rs/ship/price"));
+  EXPECT_EQ(t["status_code"].GetInt(), 0);
+  EXPECT_EQ(t["request"].GetString(), seen.Body);
+  EXPECT_EQ(t["response"].GetString(), Fixture("rate_price_quotes.xml"));
+}
+
+// Rates, shipments and tracking go to the production host unless
+// debug_mode (or test) is set; a shipment's links are fetched only from the
+// host the shipment went to. The two hosts carry different path prefixes.
+TEST_F(CanadaEndToEnd, EveryOperationFollowsDebugMode) {
+  mock::ScopedEnv hosts("ZV_CANADA_HOST", production_.BaseURL() + "/live");
+  hosts.Set("ZV_CANADA_TEST_HOST", test_.BaseURL() + "/ct");
+  struct Case {
+    const char* name;
+    const char* switch_;  // the request's routing switch, if any
+    mock::MockCarrier* host;
+    mock::MockCarrier* other;
+    const char* prefix;
+  };
+  const Case cases[] = {{"production", "", &production_, &test_, "/live"},
+                        {"debug_mode", R"("debug_mode":true,)", &test_, &production_, "/ct"},
+                        {"test", R"("test":true,)", &test_, &production_, "/ct"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto* m : {&test_, &production_}) m->Clear();
+    // The shipment's links: one on the host it went to, one on the other.
+    const std::string info =
+        "<non-contract-shipment-info xmlns=\"http://www.canadapost.ca/ws/ncshipment\"><shipment-id>77</shipment-id>"
+        "<tracking-pin>P77</tracking-pin><links><link rel=\"label\" href=\"" +
+        c.host->URL(std::string(c.prefix) + "/ers/label") +
+        "\" media-type=\"application/pdf\"/><link rel=\"receipt\" href=\"" + c.other->URL("/rs/receipt") +
+        "\" media-type=\"application/vnd.cpc.ncshipment+xml\"/></links></non-contract-shipment-info>";
+    c.host->SetHandler([&](const mock::RecordedRequest& r) -> mock::Answer {
+      if (r.Path.ends_with("/rs/ship/price")) return A(200, Fixture("rate_price_quotes.xml"));
+      if (r.Path.ends_with("/ncshipment")) return A(200, info);
+      if (r.Path.ends_with("/ers/label")) return A(200, kPDF);
+      if (r.Path.find("/vis/track/") != std::string::npos) return A(200, Fixture("track_delivered.xml"));
+      return A(404, "");
+    });
+    const std::string creds = std::string(R"({"username":"u","password":"p","account_number":"9",)") + c.switch_;
+    auto rates = Run("getallrates", creds + R"("packages":[{"weight":1}]})");
+    EXPECT_EQ(rates["data"]["rates"].Size(), 4u) << last_;
+    auto ship = Run("submitshipment", creds + R"("service":"DOM.EP"})");
+    EXPECT_STREQ(ship["data"]["tracking_number"].GetString(), "P77") << last_;
+    ASSERT_TRUE(ship["data"]["packages"].IsArray()) << last_;
+    EXPECT_EQ(ship["data"]["packages"].Size(), 1u);
+    ASSERT_EQ(ship["data"]["errors"].Size(), 1u) << last_;  // the receipt on the other host
+    EXPECT_NE(std::string(ship["data"]["errors"][0]["description"].GetString()).find("receipt link"),
+              std::string::npos);
+    auto track = Run("track", creds + R"("tracking_number":"1"})");
+    EXPECT_STREQ(track["data"]["shipment_id"].GetString(), "1") << last_;
+
+    std::vector<std::string> paths;
+    for (const auto& r : c.host->Requests()) paths.push_back(r.Path);
+    ASSERT_EQ(paths.size(), 4u);
+    EXPECT_EQ(paths[0], std::string(c.prefix) + "/rs/ship/price");
+    EXPECT_EQ(paths[1], std::string(c.prefix) + "/rs/9/ncshipment");
+    EXPECT_EQ(paths[2], std::string(c.prefix) + "/ers/label");
+    EXPECT_EQ(paths[3], std::string(c.prefix) + "/vis/track/pin/1/detail");
+    EXPECT_TRUE(c.other->Requests().empty());
   }
 }
 
@@ -238,7 +293,7 @@ const char* kShipmentParams =
     R"({"username":"cp-user","password":"cp-pass","account_number":"0001234567","service":"DOM.EP",
         "shipper":"Acme","ship_phone":"613-555-0100","ship_addr1":"1 Wellington St","ship_city":"Ottawa",
         "ship_state":"ON","ship_code":"K1A0B1","to_name":"Jane","to_addr1":"10 Main St","to_city":"Montreal",
-        "to_state":"QC","to_code":"H2X1Y4","to_country":"CA","weight":9,"debug":true,
+        "to_state":"QC","to_code":"H2X1Y4","to_country":"CA","weight":9,"debug":true,"debug_mode":true,
         "packages":[{"weight":1.5,"length":20,"width":10,"height":5}]})";
 
 TEST_F(CanadaEndToEnd, ShipmentFetchesTheCarriersLinks) {
@@ -261,9 +316,13 @@ TEST_F(CanadaEndToEnd, ShipmentFetchesTheCarriersLinks) {
   EXPECT_STREQ(s["packages"][0]["tracking_number"].GetString(), "11111118901234");
   EXPECT_STREQ(s["packages"][0]["label_format"].GetString(), "application/pdf");
   EXPECT_EQ(helpers::DecodeBase64(s["packages"][0]["label"].GetString()).value_or(""), kPDF);
-  // The label link of the other host was not fetched, and that is said.
-  ASSERT_EQ(s["errors"].Size(), 1u) << last_;
+  // The label link of the other host and the details link over plain http
+  // were not fetched, and that is said.
+  ASSERT_EQ(s["errors"].Size(), 2u) << last_;
   EXPECT_NE(std::string(s["errors"][0]["description"].GetString()).find("/elsewhere/label"), std::string::npos);
+  EXPECT_EQ(std::string(s["errors"][1]["description"].GetString()),
+            "the details link of shipment 406951321983787352 was not fetched: http://127.0.0.1:" +
+                std::to_string(test_.Port()) + "/plain is not the carrier's host over https");
 
   auto seen = test_.Requests();
   ASSERT_EQ(seen.size(), 4u);  // the shipment, details, receipt, label; not self, not the others
@@ -331,6 +390,70 @@ TEST_F(CanadaEndToEnd, ShipmentAnswers) {
         << last_;
     EXPECT_EQ(TxnCount(d), 1u);
   }
+}
+
+// A label link answered with anything but a 2xx (an error page, a redirect
+// the transport does not follow) is no label: the shipment says its label
+// could not be fetched, and no page passes for a PDF.
+TEST_F(CanadaEndToEnd, ALabelLinkNotAnsweredWithItsLabel) {
+  const std::string answer = Fixture("ncshipment_info.xml");
+  std::string body = answer;
+  const std::string host = "https://ct.soa-gw.canadapost.ca";
+  for (size_t at; (at = body.find(host)) != std::string::npos;) body.replace(at, host.size(), test_.BaseURL());
+  struct Case {
+    const char* name;
+    mock::Answer label;
+  };
+  mock::Answer redirect = A(302, "<html><body>Moved <a href=\"http://elsewhere.example/l.pdf\">here</a></body></html>");
+  redirect.Headers = {{"Location", "http://elsewhere.example/l.pdf"}, {"Content-Type", "text/html"}};
+  const Case cases[] = {{"redirect not followed", redirect}, {"not found page", A(404, "", mock::Fault::kHtmlError)},
+                        {"server error", A(503, "busy")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_.Clear();
+    test_.SetHandler([&](const mock::RecordedRequest& r) -> mock::Answer {
+      if (r.Method == "POST") return A(200, body);
+      if (r.Path == "/ers/artifact/c70da5ed5a0d2c32/20238/0") return c.label;
+      return A(200, "<non-contract-shipment-details/>");
+    });
+    auto d = Run("submitshipment", kShipmentParams);
+    ASSERT_EQ(Code(d), 200) << last_;
+    const auto& s = d["data"];
+    EXPECT_STREQ(s["tracking_number"].GetString(), "11111118901234");
+    EXPECT_TRUE(s["packages"].IsNull() || s["packages"].Empty()) << last_;
+    ASSERT_EQ(s["errors"].Size(), 1u) << last_;
+    EXPECT_NE(std::string(s["errors"][0]["description"].GetString()).find("was created but its label could not be fetched"),
+              std::string::npos);
+  }
+}
+
+// However many links a shipment answer holds, at most kMaxParallelFetches
+// are fetched at a time, and every one is fetched.
+TEST_F(CanadaEndToEnd, LinkFetchesAreBounded) {
+  constexpr size_t kLinks = 12;
+  std::mutex mu;
+  std::condition_variable cv;
+  size_t in_flight = 0, most = 0, arrived = 0;
+  test_.SetHandler([&](const mock::RecordedRequest&) -> mock::Answer {
+    std::unique_lock lock(mu);
+    ++arrived;
+    most = std::max(most, ++in_flight);
+    cv.notify_all();
+    // Hold each answer until no further request can come while it is held
+    // (all have arrived, or the limit is reached and stays so for a while).
+    // The wait only shapes how long the test runs, never what it asserts.
+    cv.wait_for(lock, std::chrono::seconds(2), [&] { return arrived == kLinks; });
+    --in_flight;
+    return A(200, "artifact");
+  });
+  std::vector<Link> links;
+  for (size_t i = 0; i < kLinks; ++i)
+    links.push_back({"artifact", test_.URL("/a/" + std::to_string(i)), "application/pdf", {}});
+  auto fetched = FetchLinks(links, shipping::Params{}, test_.BaseURL(), [] {});
+  EXPECT_EQ(fetched.size(), kLinks);
+  EXPECT_EQ(test_.Requests().size(), kLinks);
+  EXPECT_LE(most, kMaxParallelFetches);
+  EXPECT_GE(most, 2u);  // they do run in parallel
 }
 
 TEST_F(CanadaEndToEnd, LinkRetriesOnEmptyBodies) {
@@ -425,11 +548,11 @@ TEST_F(CanadaEndToEnd, CredentialCanary) {
   log::CaptureForTest(true);
   const std::string creds = R"("username":")" + user + R"(","password":")" + pass + R"(",)";
   std::string outputs;
-  Run("getallrates", "{" + creds + R"("packages":[{"weight":1}],"debug":true})");
+  Run("getallrates", "{" + creds + R"("packages":[{"weight":1}],"debug_mode":true,"debug":true})");
   outputs += last_;
   Run("track", "{" + creds + R"("tracking_number":"1","debug_mode":true,"debug":true})");
   outputs += last_;
-  auto d = Run("submitshipment", "{" + creds + R"("account_number":"1","debug":true})");
+  auto d = Run("submitshipment", "{" + creds + R"("account_number":"1","debug_mode":true,"debug":true})");
   outputs += last_;
   EXPECT_EQ(Code(d), 200) << last_;
   const std::string logs = zv::test::EndLogCapture();

@@ -129,6 +129,33 @@ TEST_F(DhlEndToEnd, Shipment) {
       << body;
 }
 
+TEST_F(DhlEndToEnd, BookingWithAnUnreadableFieldKeepsTheWaybill) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* field;
+  } cases[] = {
+      {"<MessageTime>2018-02-27T08:08:49+01:00</MessageTime>", "<MessageTime>27/02/2018 08:08</MessageTime>",
+       "MessageTime"},
+      {"<Weight>2.00</Weight>\n            <PackageType>", "<Weight>2.00 </Weight>\n            <PackageType>",
+       "Weight"},
+  };
+  for (const auto& c : cases) {
+    std::string answer = Fixture("ship_success.xml");
+    answer.replace(answer.find(c.from), std::string(c.from).size(), c.to);
+    mock_.Enqueue(200, answer);
+    auto d = Run("submitshipment", R"({"debug":true})");
+    ASSERT_EQ(Code(d), 200) << last_;
+    const auto& data = d["data"];
+    EXPECT_STREQ(data["tracking_number"].GetString(), "0057714403");
+    ASSERT_EQ(data["packages"].Size(), 1u);
+    EXPECT_EQ(std::string(data["packages"][0]["label"].GetString()).rfind("JVBERi0", 0), 0u);
+    ASSERT_EQ(data["errors"].Size(), 1u);
+    EXPECT_NE(std::string(data["errors"][0]["description"].GetString()).find(c.field), std::string::npos);
+    EXPECT_EQ(TransactionCount(d), 1u);
+  }
+}
+
 TEST_F(DhlEndToEnd, ShipmentErrorAnswer) {
   mock_.Enqueue(200, Fixture("ship_validate_error.xml"));
   auto d = Run("submitshipment", R"({"debug":true})");
@@ -167,6 +194,22 @@ TEST_F(DhlEndToEnd, CarrierErrorAnswerIsAnEntry) {
   EXPECT_STREQ(r["data"]["errors"][0]["code"].GetString(), "111");
 }
 
+TEST_F(DhlEndToEnd, QuoteNoteWithSeveralConditions) {
+  mock_.Enqueue(200,
+                "<res:DCTResponse xmlns:res=\"http://www.dhl.com\"><GetQuoteResponse><Note><ActionStatus>Failure"
+                "</ActionStatus><Condition><ConditionCode>420505</ConditionCode><ConditionData>The destination "
+                "postal code is invalid</ConditionData></Condition><Condition><ConditionCode>410301</ConditionCode>"
+                "<ConditionData>No product available</ConditionData></Condition></Note></GetQuoteResponse>"
+                "</res:DCTResponse>");
+  auto d = Run("getallrates", R"({"debug":true})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  const auto& errors = d["data"]["errors"];
+  ASSERT_EQ(errors.Size(), 2u) << last_;
+  EXPECT_STREQ(errors[0]["code"].GetString(), "420505");
+  EXPECT_STREQ(errors[0]["description"].GetString(), "The destination postal code is invalid");
+  EXPECT_STREQ(errors[1]["code"].GetString(), "410301");
+}
+
 TEST_F(DhlEndToEnd, BadAnswers) {
   struct Case {
     mock::Answer answer;
@@ -179,6 +222,12 @@ TEST_F(DhlEndToEnd, BadAnswers) {
       {{.Status = 200, .Body = "<DCTResponse><GetQuoteResponse><BkgDetails><QtdShp><ShippingCharge>n/a"
                                "</ShippingCharge></QtdShp></BkgDetails></GetQuoteResponse></DCTResponse>"},
        "bad number"},
+      {{.Status = 500,
+        .Headers = {{"Content-Type", "text/xml"}},
+        .Body = "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+                "<soapenv:Fault><faultcode>soapenv:Server</faultcode><faultstring>Internal Error</faultstring>"
+                "</soapenv:Fault></soapenv:Body></soapenv:Envelope>"},
+       "soap fault"},
   };
   for (auto& c : cases) {
     for (const char* action : {"getallrates", "timeintransit", "submitshipment", "track"}) {

@@ -192,26 +192,32 @@ TEST(DhlTracking, ConditionsAndEvents) {
   EXPECT_TRUE(q->Errors.empty());
 }
 
-TEST(DhlErrorAnswer, LastConditionAndMessageTime) {
+TEST(DhlErrorAnswer, EveryConditionAndMessageTime) {
   std::string err;
   auto doc = Doc("<ErrorResponse><Response><ServiceHeader><MessageTime>2018-06-22T04:55:31+01:00</MessageTime>"
                  "</ServiceHeader><Status><Condition><ConditionCode>1</ConditionCode><ConditionData>a</ConditionData>"
                  "</Condition><Condition><ConditionCode>2</ConditionCode><ConditionData>b</ConditionData>"
                  "</Condition></Status></Response></ErrorResponse>");
   auto errors = ErrorsOf(doc);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].Code, "2");
-  EXPECT_EQ(errors[0].Description, "b");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].Code, "1");
+  EXPECT_EQ(errors[0].Description, "a");
+  EXPECT_EQ(errors[1].Code, "2");
+  EXPECT_EQ(errors[1].Description, "b");
 
-  for (const char* bad : {"<X><Response><ServiceHeader><MessageTime></MessageTime></ServiceHeader></Response></X>",
-                          "<X><Response><ServiceHeader><MessageTime>June 5</MessageTime></ServiceHeader></Response></X>"}) {
+  for (const char* bad : {"<ErrorResponse><Response><ServiceHeader><MessageTime></MessageTime></ServiceHeader>"
+                          "</Response></ErrorResponse>",
+                          "<ErrorResponse><Response><ServiceHeader><MessageTime>June 5</MessageTime></ServiceHeader>"
+                          "</Response></ErrorResponse>"}) {
     auto d = Doc(bad);
     shipping::List<shipping::Error> e;
     EXPECT_FALSE(ReadErrorAnswer(d, e, &err)) << bad;
     EXPECT_NE(err.find("MessageTime"), std::string::npos);
+    EXPECT_TRUE(ReadErrorAnswer(d, e, &err, /*check_times=*/false)) << bad;
   }
   // A condition without a code adds nothing.
-  auto none = Doc("<X><Response><Status><Condition><ConditionData>x</ConditionData></Condition></Status></Response></X>");
+  auto none = Doc("<ErrorResponse><Response><Status><Condition><ConditionData>x</ConditionData></Condition></Status>"
+                  "</Response></ErrorResponse>");
   EXPECT_TRUE(ErrorsOf(none).empty());
 }
 
@@ -231,9 +237,42 @@ TEST(DhlAnswers, NumbersMustRead) {
                    "</QtdShp></BkgDetails></GetCapabilityResponse></DCTResponse>");
     EXPECT_EQ(ParseCapabilityAnswer(cap, {}, &err).has_value(), c.ok) << c.charge;
   }
-  auto ship = Doc("<ShipmentResponse><AirwayBillNumber>1</AirwayBillNumber><Pieces><Piece><PieceID>x</PieceID>"
-                  "</Piece></Pieces></ShipmentResponse>");
-  EXPECT_FALSE(ParseShipmentAnswer(ship, {}, &err).has_value());
+}
+
+// A booked air waybill with its label is never lost to a field the mapping
+// does not need: the field is named in an entry and the rest is kept.
+TEST(DhlShipment, UnreadableFieldsKeepTheBooking) {
+  const std::string good = Fixture("ship_success.xml");
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* entry;
+  } cases[] = {
+      {"MessageTime", "<MessageTime>2018-02-27T08:08:49+01:00</MessageTime>",
+       "<MessageTime>2018-02-27 08:08:49</MessageTime>", "MessageTime \"2018-02-27 08:08:49\""},
+      {"Weight", "<Weight>2.00</Weight>\n            <PackageType>", "<Weight>2.00 </Weight>\n            <PackageType>",
+       "cannot read Weight"},
+      {"PieceID", "<PieceNumber>1</PieceNumber>", "<PieceNumber>1</PieceNumber><PieceID>x</PieceID>",
+       "cannot read PieceID"},
+  };
+  for (const auto& c : cases) {
+    std::string text = good;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    text.replace(at, std::string(c.from).size(), c.to);
+    auto doc = Doc(text);
+    std::string err;
+    shipping::List<shipping::Error> errors;
+    ASSERT_TRUE(ReadErrorAnswer(doc, errors, &err, /*check_times=*/false)) << c.name << err;
+    auto ship = ParseShipmentAnswer(doc, std::move(errors), &err);
+    ASSERT_TRUE(ship) << c.name << ": " << err;
+    EXPECT_EQ(ship->TrackingNumber, "0057714403") << c.name;
+    ASSERT_EQ(ship->Packages.size(), 1u) << c.name;
+    EXPECT_EQ(ship->Packages[0].Label.rfind("JVBERi0", 0), 0u) << c.name;
+    ASSERT_EQ(ship->Errors.size(), 1u) << c.name;
+    EXPECT_NE(ship->Errors[0].Description.find(c.entry), std::string::npos) << ship->Errors[0].Description;
+  }
 }
 
 TEST(DhlQuote, NotesAfterTheErrorAnswer) {
@@ -250,6 +289,23 @@ TEST(DhlQuote, NotesAfterTheErrorAnswer) {
   EXPECT_EQ(rates->Errors[1].Code, "3004");
   EXPECT_EQ(rates->Errors[1].Description, "No service");
   EXPECT_EQ(rates->Errors[2].Code, "420505");
+
+  // A note of several conditions: each one, in answer order (the one that
+  // names the cause is often not the last).
+  auto several = Doc("<DCTResponse><GetQuoteResponse><Note><ActionStatus>Failure</ActionStatus>"
+                     "<Condition><ConditionCode>420505</ConditionCode><ConditionData>The destination postal code is "
+                     "invalid</ConditionData></Condition><Condition><ConditionCode>410301</ConditionCode>"
+                     "<ConditionData>No product available</ConditionData></Condition><Condition><ConditionCode>"
+                     "</ConditionCode><ConditionData>See above</ConditionData></Condition></Note>"
+                     "</GetQuoteResponse></DCTResponse>");
+  auto r = ParseQuoteAnswer(several, {}, &err);
+  ASSERT_TRUE(r) << err;
+  ASSERT_EQ(r->Errors.size(), 3u);
+  EXPECT_EQ(r->Errors[0].Code, "420505");
+  EXPECT_EQ(r->Errors[0].Description, "The destination postal code is invalid");
+  EXPECT_EQ(r->Errors[1].Code, "410301");
+  EXPECT_EQ(r->Errors[2].Code, "");
+  EXPECT_EQ(r->Errors[2].Description, "See above");
 }
 
 TEST(DhlCapability, DeliveryTimes) {
@@ -289,14 +345,18 @@ TEST(DhlCapability, DeliveryTimes) {
 
 TEST(DhlAnswers, UnreadableBodies) {
   std::string err;
-  for (const char* body : {"", "not xml", "<DCTResponse><GetQuoteResponse>", "<html><body>502 Bad Gateway</body></html>",
-                           "<!DOCTYPE html><HTML><body>oops</body></HTML>"}) {
+  for (const char* body :
+       {"", "not xml", "<DCTResponse><GetQuoteResponse>", "<html><body>502 Bad Gateway</body></html>",
+        "<!DOCTYPE html><HTML><body>oops</body></HTML>", "<Something><Else/></Something>",
+        "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><soapenv:Fault>"
+        "<faultcode>soapenv:Server</faultcode><faultstring>Internal Error</faultstring></soapenv:Fault>"
+        "</soapenv:Body></soapenv:Envelope>"}) {
     err.clear();
     EXPECT_FALSE(ParseAnswer(body, &err).has_value()) << body;
     EXPECT_FALSE(err.empty()) << body;
   }
-  // Well-formed, but none of the expected elements: empty records.
-  auto doc = Doc("<Something><Else/></Something>");
+  // An answer, but none of the expected elements: empty records.
+  auto doc = Doc("<res:DCTResponse xmlns:res=\"http://www.dhl.com\"><Else/></res:DCTResponse>");
   auto rates = ParseQuoteAnswer(doc, ErrorsOf(doc), &err);
   ASSERT_TRUE(rates);
   EXPECT_TRUE(rates->Rates.empty());

@@ -4,6 +4,9 @@
 #include <rapidjson/document.h>
 
 #include <map>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "api/dispatch.h"
 #include "api/history.h"
@@ -12,6 +15,7 @@
 #include "json/reader.h"
 #include "shipping/env.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 #include "tests/support/paths.h"
 
 namespace zv::dhl::globalmail {
@@ -149,11 +153,24 @@ TEST(GlobalMailParse, Answers) {
     EXPECT_EQ(s.Charges, 0);
     EXPECT_TRUE(s.Errors.empty());
   }
-  {
-    auto [s, err] = ParseResp("<Response><Data><MpuList/></Data></Response>");
-    ASSERT_FALSE(err);
-    EXPECT_EQ(s.TrackingNumber, "");
-    EXPECT_TRUE(s.Packages.empty());
+  // No mail piece, or a piece without its label, and no problem named: an
+  // entry says so (such an answer is no label).
+  struct Empty {
+    const char* body;
+    const char* entry;
+  } empties[] = {
+      {"<Response><Data><MpuList/></Data></Response>", "the label answer holds no mail piece"},
+      {"<Response><Meta/></Response>", "the label answer holds no mail piece"},
+      {"<html><body><h1>500 Internal Server Error</h1></body></html>", "the label answer holds no mail piece"},
+      {"<Response><Data><MpuList><Mpu><PackageId>GM9</PackageId></Mpu></MpuList></Data></Response>",
+       "mail piece GM9 came without a label"},
+  };
+  for (const auto& e : empties) {
+    auto [s, err] = ParseResp(e.body);
+    ASSERT_FALSE(err) << e.body;
+    ASSERT_EQ(s.Errors.size(), 1u) << e.body;
+    EXPECT_EQ(s.Errors[0].Description, e.entry);
+    EXPECT_EQ(s.Errors[0].Type, "Error");
   }
   for (const char* bad : {"", "{\"meta\":{}}", "<Response><Meta>"}) {
     auto [s, err] = ParseResp(bad);
@@ -190,15 +207,26 @@ class GlobalMailEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     token_.Unset(std::string(kTokenVariable));
+    for (const char* v : {"ZV_DHL_GLOBALMAIL_USERNAME", "ZV_DHL_GLOBALMAIL_PASSWORD", "ZV_DHL_GLOBALMAIL_KEY"})
+      token_.Unset(v);
+    ForgetTokensForTest();
     log::CaptureForTest(true);
   }
   void TearDown() override { log::CaptureForTest(false); }
+  // The operator's preset token, for the default credentials the requests
+  // of Request() carry.
+  void PresetToken(const std::string& token) {
+    token_.Set(std::string(kTokenVariable), token);
+    token_.Set("ZV_DHL_GLOBALMAIL_USERNAME", "gm-user");
+    token_.Set("ZV_DHL_GLOBALMAIL_PASSWORD", kCanaryPassword);
+    token_.Set("ZV_DHL_GLOBALMAIL_KEY", kCanaryKey);
+  }
   mock::MockCarrier mock_;
   mock::ScopedCarrier scope_ = mock::PointCarrier(mock_, "dhl-globalmail");
   mock::ScopedEnv token_;
 };
 
-TEST_F(GlobalMailEndToEnd, SubmitShipmentFetchesTokenOnce) {
+TEST_F(GlobalMailEndToEnd, SubmitShipmentFetchesTokenOncePerCredentials) {
   mock_.Enqueue(200, TokenAnswer(kCanaryToken));
   mock_.Enqueue(200, test::Fixture("dhl_globalmail/fixtures/label_three_pieces.xml"));
   mock_.Enqueue(200, test::Fixture("dhl_globalmail/fixtures/label_three_pieces.xml"));
@@ -224,12 +252,31 @@ TEST_F(GlobalMailEndToEnd, SubmitShipmentFetchesTokenOnce) {
   EXPECT_EQ(Query(seen[1].Path)["access_token"], kCanaryToken);
   EXPECT_EQ(Query(seen[1].Path)["client_id"], kCanaryKey);
   EXPECT_EQ(Query(seen[2].Path)["access_token"], kCanaryToken);  // kept for the process
-  EXPECT_EQ(shipping::env::Get(std::string(kTokenVariable)), kCanaryToken);
+  // Kept in memory only: the environment is not written.
+  EXPECT_EQ(shipping::env::Get(std::string(kTokenVariable)), "");
   EXPECT_EQ(log::CapturedForTest().find("getting access token"), std::string::npos);
 }
 
-TEST_F(GlobalMailEndToEnd, TokenAlreadySetIsUsed) {
-  token_.Set(std::string(kTokenVariable), "preset-token");
+TEST_F(GlobalMailEndToEnd, PresetTokenServesOnlyTheDefaultCredentials) {
+  PresetToken("preset-token");
+  // Another caller's credentials never travel with the preset token.
+  for (const char* other : {R"({"carrier":"dhl-globalmail","action":"track","params":{"username":"gm-user",)"
+                            R"("password":"other-pw","tracking_number":"GM1"}})",
+                            R"({"carrier":"dhl-globalmail","action":"track","params":{"username":"other",)"
+                            R"("tracking_number":"GM1"}})"}) {
+    mock_.Clear();
+    mock_.Enqueue(200, TokenAnswer("own-token"));
+    mock_.Enqueue(200, "{}");
+    Exec(other);
+    auto seen = mock_.Requests();
+    ASSERT_EQ(seen.size(), 2u) << other;
+    EXPECT_EQ(seen[0].Path.substr(0, 21), "/v1/auth/access_token") << other;
+    EXPECT_EQ(Query(seen[1].Path)["access_token"], "own-token") << other;
+    ForgetTokensForTest();
+  }
+  mock_.Clear();
+  log::CaptureForTest(false);
+  log::CaptureForTest(true);
   mock_.Enqueue(200, "{\"data\":{}}");
   auto d = Exec(Request("track", R"("tracking_number":"GM1")"));
   EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
@@ -263,8 +310,127 @@ TEST_F(GlobalMailEndToEnd, TrackLogsTokenFetchAndRetriesWhenNoTokenCame) {
   EXPECT_NE(logs.find("tracking answer is not JSON"), std::string::npos);
 }
 
+// A token the carrier refuses is dropped and fetched again once; the
+// request is sent once more with the fresh token.
+TEST_F(GlobalMailEndToEnd, RefusedTokenIsFetchedAgainOnce) {
+  for (int status : {401, 403}) {
+    ForgetTokensForTest();
+    mock_.Clear();
+    mock_.Enqueue(200, TokenAnswer("stale"));
+    mock_.Enqueue(200, test::Fixture("dhl_globalmail/fixtures/label_three_pieces.xml"));
+    Exec(Request("submitshipment", ""));  // "stale" is now kept
+    mock_.Enqueue(status, R"({"error":"invalid token"})");
+    mock_.Enqueue(200, TokenAnswer("fresh"));
+    mock_.Enqueue(200, test::Fixture("dhl_globalmail/fixtures/label_three_pieces.xml"));
+    mock_.Enqueue(200, "{}");
+    auto d = Exec(Request("submitshipment", ""));
+    auto t = Exec(Request("track", R"("tracking_number":"GM1")"));
+    EXPECT_EQ(test::Code(d), 200) << status;
+    EXPECT_EQ(Str(d["data"]["tracking_number"]), "GM1") << status;
+    EXPECT_EQ(test::TxnCount(d), 2u) << status;  // the refused request and the one sent again
+    auto seen = mock_.Requests();
+    ASSERT_EQ(seen.size(), 6u) << status;
+    EXPECT_EQ(Query(seen[2].Path)["access_token"], "stale");
+    EXPECT_EQ(seen[3].Path.substr(0, 21), "/v1/auth/access_token");
+    EXPECT_EQ(Query(seen[4].Path)["access_token"], "fresh");
+    EXPECT_EQ(Query(seen[5].Path)["access_token"], "fresh");  // the fresh one is kept
+  }
+
+  // Refused again with the fresh token: no third attempt.
+  ForgetTokensForTest();
+  mock_.Clear();
+  mock_.Enqueue(200, TokenAnswer("one"));
+  mock_.Enqueue(401, "{}");
+  mock_.Enqueue(200, TokenAnswer("two"));
+  mock_.Enqueue(401, "{}");
+  auto d = Exec(Request("track", R"("tracking_number":"GM1")"));
+  EXPECT_EQ(mock_.Requests().size(), 4u);
+  EXPECT_EQ(test::TxnCount(d), 2u);
+}
+
+// A token is kept only from a complete 2xx answer.
+TEST_F(GlobalMailEndToEnd, OnlyASuccessfulFetchKeepsAToken) {
+  for (const auto& answer : {test::A(500, TokenAnswer("from-an-error")),
+                             test::A(200, TokenAnswer("cut-short"), mock::Fault::kCloseMidBody)}) {
+    ForgetTokensForTest();
+    mock_.Clear();
+    mock_.Enqueue(answer);
+    mock_.Enqueue(200, "{}");
+    mock_.Enqueue(200, TokenAnswer("good"));
+    mock_.Enqueue(200, "{}");
+    Exec(Request("track", R"("tracking_number":"GM1")"));
+    Exec(Request("track", R"("tracking_number":"GM1")"));
+    auto seen = mock_.Requests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(Query(seen[1].Path)["access_token"], "");
+    EXPECT_EQ(seen[2].Path.substr(0, 21), "/v1/auth/access_token");  // fetched again
+    EXPECT_EQ(Query(seen[3].Path)["access_token"], "good");
+  }
+}
+
+TEST_F(GlobalMailEndToEnd, LabelAnswerWithoutMailPieceIsAnEntry) {
+  PresetToken(kCanaryToken);
+  for (const auto& answer : {test::A(500, "", mock::Fault::kHtmlError), test::A(200, "<Response><Meta/></Response>")}) {
+    mock_.Clear();
+    mock_.Enqueue(answer);
+    auto d = Exec(R"({"carrier":"dhl-globalmail","action":"submitshipment","params":{}})");
+    ASSERT_TRUE(d["data"].IsObject());
+    EXPECT_EQ(Str(d["data"]["tracking_number"]), "");
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u);
+    EXPECT_EQ(Str(d["data"]["errors"][0]["description"]), "the label answer holds no mail piece");
+  }
+}
+
+// Many requests of several credential sets at once: each carries the token
+// of its own set, fetched with its own user name and password.
+TEST_F(GlobalMailEndToEnd, EachCredentialSetCarriesItsOwnToken) {
+  const std::string label = test::Fixture("dhl_globalmail/fixtures/label_three_pieces.xml");
+  mock_.SetHandler([&label](const mock::RecordedRequest& r) {
+    if (r.Path.rfind("/v1/auth/access_token", 0) == 0) {
+      auto q = Query(r.Path);
+      if (q["password"] != "pw-" + q["username"]) return test::A(401, R"({"meta":{"code":401}})");
+      return test::A(200, TokenAnswer("token-of-" + q["username"]));
+    }
+    if (r.Path.rfind("/v1/label/", 0) == 0) return test::A(200, label);
+    return test::A(200, "{}");
+  });
+  struct Set {
+    const char* user;
+    const char* password;
+    const char* key;
+    const char* token;  // the token its requests must carry
+  } sets[] = {{"alice", "pw-alice", "key-a", "token-of-alice"},
+              {"bob", "pw-bob", "key-b", "token-of-bob"},
+              {"alice", "wrong", "key-c", ""}};  // alice's name, not her password
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 60; ++i) {
+    const Set& set = sets[i % 3];
+    const char* action = i % 2 ? "track" : "submitshipment";
+    threads.emplace_back([set, action] {
+      api::DoRequest(std::string(R"({"carrier":"dhl-globalmail","action":")") + action +
+                     R"(","params":{"username":")" + set.user + R"(","password":")" + set.password +
+                     R"(","key":")" + set.key + R"(","tracking_number":"GM1"}})");
+    });
+  }
+  for (auto& t : threads) t.join();
+  size_t calls = 0;
+  for (const auto& r : mock_.Requests()) {
+    if (r.Path.rfind("/v1/auth/access_token", 0) == 0) continue;
+    ++calls;
+    auto q = Query(r.Path);
+    bool matched = false;
+    for (const auto& set : sets)
+      if (q["client_id"] == set.key) {
+        EXPECT_EQ(q["access_token"], set.token) << r.Path;
+        matched = true;
+      }
+    EXPECT_TRUE(matched) << r.Path;
+  }
+  EXPECT_GE(calls, 60u);
+}
+
 TEST_F(GlobalMailEndToEnd, LabelAnswerNotXml) {
-  token_.Set(std::string(kTokenVariable), kCanaryToken);
+  PresetToken(kCanaryToken);
   mock_.Enqueue(200, "{\"error\":\"bad\"}");
   auto d = Exec(Request("submitshipment", ""));
   EXPECT_EQ(d["meta"]["code"].GetInt(), 500);
@@ -274,7 +440,7 @@ TEST_F(GlobalMailEndToEnd, LabelAnswerNotXml) {
 }
 
 TEST_F(GlobalMailEndToEnd, LabelAnswerWithErrors) {
-  token_.Set(std::string(kTokenVariable), kCanaryToken);
+  PresetToken(kCanaryToken);
   mock_.Enqueue(400, test::Fixture("dhl_globalmail/fixtures/label_two_errors.xml"));
   auto d = Exec(Request("submitshipment", ""));
   EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
@@ -282,7 +448,7 @@ TEST_F(GlobalMailEndToEnd, LabelAnswerWithErrors) {
 }
 
 TEST_F(GlobalMailEndToEnd, TransportFailures) {
-  token_.Set(std::string(kTokenVariable), kCanaryToken);
+  PresetToken(kCanaryToken);
   mock::ScopedEnv host("ZV_DHL_GLOBALMAIL_HOST", "https://127.0.0.1:1");
   for (const char* action : {"submitshipment", "track"}) {
     auto d = Exec(Request(action, ""));

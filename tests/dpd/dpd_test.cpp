@@ -9,6 +9,7 @@
 #include "helpers/log.h"
 #include "json/reader.h"
 #include "tests/mock/mock_carrier.h"
+#include "tests/support/e2e.h"
 
 namespace zv::dpd {
 namespace {
@@ -109,16 +110,12 @@ std::string Request(const std::string& action, const std::string& params) {
          kCanaryPassword + "\"" + (params.empty() ? "" : "," + params) + "}}";
 }
 
-rapidjson::Document Exec(const std::string& request_json) {
-  std::string out = api::DoRequest(request_json);
-  rapidjson::Document d;
-  d.Parse(out.c_str());
-  EXPECT_FALSE(d.HasParseError()) << out;
-  return d;
-}
-
-const rapidjson::Value& Txns(const rapidjson::Document& d) { return d["meta"]["debug_information"]["transactions"]; }
-std::string Str(const rapidjson::Value& v) { return v.IsString() ? v.GetString() : "<not a string>"; }
+using test::Code;
+using test::Exec;
+using test::Message;
+using test::Str;
+using test::TxnCount;
+using test::Txns;
 
 class DpdEndToEnd : public ::testing::Test {
  protected:
@@ -133,13 +130,26 @@ std::string LoginAnswer() {
   return std::string(R"({"data":{"flag":true,"geoSession":")") + kCanarySession + R"("},"error":null})";
 }
 
+constexpr const char* kBooked =
+    R"({"data":{"consignmentDetail":[{"consignmentNumber":"6504286071","parcelNumbers":["15976504286071","15976504286072"]}],)"
+    R"("consolidated":false,"shipmentId":4711},"error":null})";
+
 TEST_F(DpdEndToEnd, SubmitShipment) {
   mock_.Enqueue(200, LoginAnswer(), {{"Content-Type", "application/json"}});
-  mock_.Enqueue(201, R"({"data":{"shipmentId":4711,"consolidated":false},"error":null})");
-  mock_.Enqueue(200, "<html>label</html>", {{"Content-Type", "text/html"}});
+  mock_.Enqueue(201, kBooked);
+  mock_.Enqueue(200, "<html>label</html>", {{"Content-Type", "text/html; charset=utf-8"}});
   auto d = Exec(Request("submitshipment", R"("to_name":"Bob")"));
-  EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
-  EXPECT_TRUE(d["data"].IsNull());
+  EXPECT_EQ(Code(d), 200);
+  const auto& data = d["data"];
+  EXPECT_TRUE(data["errors"].IsNull() || data["errors"].Empty());
+  EXPECT_EQ(Str(data["shipment_id"]), "4711");
+  EXPECT_EQ(Str(data["tracking_number"]), "6504286071");
+  ASSERT_EQ(data["packages"].Size(), 2u);
+  EXPECT_EQ(Str(data["packages"][0]["tracking_number"]), "15976504286071");
+  EXPECT_EQ(Str(data["packages"][0]["label"]), "PGh0bWw+bGFiZWw8L2h0bWw+");  // the label page, Base64
+  EXPECT_EQ(Str(data["packages"][0]["label_format"]), "text/html");
+  EXPECT_EQ(Str(data["packages"][1]["tracking_number"]), "15976504286072");
+  EXPECT_EQ(Str(data["packages"][1]["label"]), "");
   ASSERT_EQ(Txns(d).Size(), 3u);
   EXPECT_EQ(Txns(d)[0]["status_code"].GetInt(), 200);
   EXPECT_EQ(Txns(d)[1]["status_code"].GetInt(), 201);
@@ -166,33 +176,115 @@ TEST_F(DpdEndToEnd, SubmitShipment) {
   EXPECT_EQ(seen[2].Header("GEOSession"), kCanarySession);
 }
 
-TEST_F(DpdEndToEnd, ShipmentAnswerWithoutIdAsksForLabelZero) {
-  mock_.Enqueue(401, "<html>denied</html>");
-  mock_.Enqueue(500, "");
-  mock_.Enqueue(200, "x");
-  auto d = Exec(Request("submitshipment", ""));
-  EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
-  auto seen = mock_.Requests();
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[1].Header("GEOSession"), "");  // refused login not detected
-  EXPECT_EQ(seen[2].Path, "/shipping/shipment/0/label/");
-  EXPECT_EQ(Txns(d)[0]["status_code"].GetInt(), 401);
+TEST(DpdBuild, ShipmentFromAnswers) {
+  EXPECT_FALSE(ShipmentFrom(R"({"data":null,"error":{"errorMessage":"x"}})"));
+  EXPECT_FALSE(ShipmentFrom(R"({"data":{"shipmentId":0}})"));
+  EXPECT_FALSE(ShipmentFrom("<html/>"));
+  // Parcel numbers of every consignment, in order; the first consignment
+  // number is the tracking number.
+  auto s = ShipmentFrom(
+      R"({"data":{"shipmentId":9,"consignmentDetail":[{"consignmentNumber":"C1","parcelNumbers":["P1"]},)"
+      R"({"consignmentNumber":"C2","parcelNumbers":["P2","P3"]}]}})");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->ShipmentId, "9");
+  EXPECT_EQ(s->TrackingNumber, "C1");
+  ASSERT_EQ(s->Packages.size(), 3u);
+  EXPECT_EQ(s->Packages[0].TrackingNumber, "P1");
+  EXPECT_EQ(s->Packages[2].TrackingNumber, "P3");
+  EXPECT_EQ(ErrorTextFrom(R"({"error":[{"errorCode":"1008","errorMessage":"Invalid postcode"},{"errorCode":"7"}]})"),
+            "Invalid postcode; 7");
+  EXPECT_EQ(ErrorTextFrom(R"({"error":"Session expired"})"), "Session expired");
+  EXPECT_EQ(ErrorTextFrom(R"({"error":null})"), "");
+}
+
+// A login without a session books nothing, and a shipment answer that is not
+// a shipment asks for no label: both are error entries, code 200.
+TEST_F(DpdEndToEnd, NothingBookedIsAnErrorEntry) {
+  struct Case {
+    const char* name;
+    std::vector<mock::Answer> answers;
+    size_t requests;  // exchanges made
+    const char* entry;  // part of the one error entry
+  } cases[] = {
+      {"login 401", {test::A(401, "<html>denied</html>")}, 1, "login refused (HTTP 401)"},
+      {"login error object", {test::A(200, R"({"data":null,"error":{"errorMessage":"Bad credentials"}})")}, 1,
+       "login refused (HTTP 200): Bad credentials"},
+      {"login empty", {test::A(200, "", mock::Fault::kEmptyBody)}, 1, "login refused"},
+      {"shipment error object",
+       {test::A(200, LoginAnswer()),
+        test::A(200, R"({"data":null,"error":[{"errorCode":"1008","errorMessage":"Invalid postcode"}]})")},
+       2, "did not book the shipment (HTTP 200): Invalid postcode"},
+      {"shipment html", {test::A(200, LoginAnswer()), test::A(500, "", mock::Fault::kHtmlError)}, 2,
+       "did not book the shipment (HTTP 500): the answer holds no shipment id"},
+      {"shipment garbage", {test::A(200, LoginAnswer()), test::A(200, "", mock::Fault::kGarbage)}, 2,
+       "holds no shipment id"},
+      {"shipment empty", {test::A(200, LoginAnswer()), test::A(200, "", mock::Fault::kEmptyBody)}, 2,
+       "holds no shipment id"},
+  };
+  for (const auto& c : cases) {
+    mock_.Clear();
+    for (const auto& a : c.answers) mock_.Enqueue(a);
+    auto d = Exec(Request("submitshipment", ""));
+    EXPECT_EQ(Code(d), 200) << c.name;
+    ASSERT_TRUE(d["data"].IsObject()) << c.name;
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << c.name;
+    EXPECT_NE(Str(d["data"]["errors"][0]["description"]).find(c.entry), std::string::npos)
+        << c.name << ": " << Str(d["data"]["errors"][0]["description"]);
+    EXPECT_EQ(Str(d["data"]["shipment_id"]), "") << c.name;
+    EXPECT_EQ(mock_.Requests().size(), c.requests) << c.name;
+    EXPECT_EQ(TxnCount(d), c.requests) << c.name;
+  }
+}
+
+// Once booked, the shipment reaches the caller even when its label does not:
+// code 500, the shipment as data and an entry naming it.
+TEST_F(DpdEndToEnd, BookedShipmentSurvivesALabelFailure) {
+  struct Case {
+    const char* name;
+    mock::Answer label;
+    size_t txns;
+    const char* reason;
+  } cases[] = {
+      {"status 404", test::A(404, "<html>not found</html>"), 3, "HTTP 404"},
+      {"empty body", test::A(200, "", mock::Fault::kEmptyBody), 3, "empty answer"},
+      {"transport", test::A(200, "abcdefghijklmnop", mock::Fault::kCloseMidBody), 2, ""},
+  };
+  for (const auto& c : cases) {
+    mock_.Clear();
+    mock_.Enqueue(200, LoginAnswer());
+    mock_.Enqueue(200, kBooked);
+    mock_.Enqueue(c.label);
+    auto d = Exec(Request("submitshipment", ""));
+    EXPECT_EQ(Code(d), 500) << c.name;
+    EXPECT_NE(Message(d).find("4711"), std::string::npos) << c.name << ": " << Message(d);
+    const auto& data = d["data"];
+    ASSERT_TRUE(data.IsObject()) << c.name;
+    EXPECT_EQ(Str(data["shipment_id"]), "4711") << c.name;
+    EXPECT_EQ(Str(data["tracking_number"]), "6504286071") << c.name;
+    ASSERT_EQ(data["packages"].Size(), 2u) << c.name;
+    EXPECT_EQ(Str(data["packages"][0]["label"]), "") << c.name;
+    ASSERT_EQ(data["errors"].Size(), 1u) << c.name;
+    const std::string entry = Str(data["errors"][0]["description"]);
+    EXPECT_NE(entry.find("shipment 4711 was booked but its label could not be fetched: "), std::string::npos)
+        << c.name << ": " << entry;
+    EXPECT_NE(entry.find(c.reason), std::string::npos) << c.name << ": " << entry;
+    EXPECT_EQ(TxnCount(d), c.txns) << c.name;
+  }
 }
 
 TEST_F(DpdEndToEnd, SubmitShipmentTransportFailures) {
   struct Case {
     const char* name;
     size_t good_answers;  // answered before the failing exchange
-  } cases[] = {{"login", 0}, {"shipment", 1}, {"label", 2}};
+  } cases[] = {{"login", 0}, {"shipment", 1}};
   for (const auto& c : cases) {
     mock_.Clear();
-    const std::string bodies[] = {LoginAnswer(), R"({"data":{"shipmentId":1}})"};
-    for (size_t i = 0; i < c.good_answers; ++i) mock_.Enqueue(200, bodies[i]);
+    if (c.good_answers > 0) mock_.Enqueue(200, LoginAnswer());
     mock_.Enqueue({.Status = 200, .Body = "abcdefghijklmnop", .Mode = mock::Fault::kCloseMidBody});
     auto d = Exec(Request("submitshipment", ""));
-    EXPECT_EQ(d["meta"]["code"].GetInt(), 500) << c.name;
+    EXPECT_EQ(Code(d), 500) << c.name;
     EXPECT_TRUE(d["meta"]["error_message"].IsString()) << c.name;
-    EXPECT_EQ(Txns(d).IsArray() ? Txns(d).Size() : 0u, c.good_answers) << c.name;
+    EXPECT_EQ(TxnCount(d), c.good_answers) << c.name;
     EXPECT_EQ(mock_.Requests().size(), c.good_answers + 1) << c.name;
   }
 }
@@ -210,7 +302,7 @@ TEST_F(DpdEndToEnd, TrackPostsByDebugMode) {
   EXPECT_EQ(seen[0].Header("Accept"), "application/json");
   EXPECT_NE(seen[0].Body.find(std::string("<password>") + kCanaryPassword + "</password>"), std::string::npos);
   for (auto* d : {&test, &live}) {
-    EXPECT_EQ((*d)["meta"]["code"].GetInt(), 200);
+    EXPECT_EQ(Code(*d), 200);
     EXPECT_TRUE((*d)["data"].IsNull());
     ASSERT_EQ(Txns(*d).Size(), 1u);
     EXPECT_NE(Str(Txns(*d)[0]["request"]).find("<password>****</password>"), std::string::npos);
@@ -222,7 +314,7 @@ TEST_F(DpdEndToEnd, TrackPostsByDebugMode) {
 TEST(DpdTrack, UnreachableHost) {
   mock::ScopedEnv env("ZV_DPD_TRACKING_HOST", "https://127.0.0.1:1");
   auto d = Exec(Request("track", R"("tracking_number":"1")"));
-  EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
+  EXPECT_EQ(Code(d), 200);
   ASSERT_EQ(d["data"]["errors"].Size(), 1u);
   EXPECT_EQ(Str(d["data"]["errors"][0]["type"]), "");
   EXPECT_EQ(Str(d["data"]["errors"][0]["code"]), "");
@@ -233,7 +325,7 @@ TEST(DpdTrack, UnreachableHost) {
 TEST_F(DpdEndToEnd, CredentialsNeverRecorded) {
   mock_.Enqueue(200, LoginAnswer());
   mock_.Enqueue(200, R"({"data":{"shipmentId":2}})");
-  mock_.Enqueue(200, "label");
+  mock_.Enqueue(200, "label", {{"Content-Type", "text/html"}});
   mock_.Enqueue(200, "{}");
   std::string out = api::DoRequest(Request("submitshipment", ""));
   out += api::DoRequest(Request("track", R"("tracking_number":"1")"));

@@ -83,6 +83,13 @@ TEST_F(GsoEndToEnd, FaultIsAnEntryWithTheTransaction) {
   EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(), "Login failed");
   EXPECT_STREQ(Txns(d)[0]["response"].GetString(), fault.c_str());
 
+  mock_.Enqueue(200, "");
+  d = Run("getallrates", std::string("{") + kCreds + "}");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+  EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(), "the carrier's answer holds no rates");
+  EXPECT_EQ(Txns(d).Size(), 1u);
+
   mock::Answer html;
   html.Status = 502;
   html.Mode = mock::Fault::kHtmlError;

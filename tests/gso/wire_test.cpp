@@ -177,9 +177,13 @@ TEST(GsoAnswers, Rates) {
     }
     EXPECT_TRUE(r.Rates.empty());
   }
-  shipping::Rates empty = MapRates(Replay<gsows::GetShippingRatesAndTimesResponse>(""));
-  EXPECT_TRUE(empty.Errors.empty());
-  EXPECT_TRUE(empty.Rates.empty());
+  // An empty answer, or an envelope with nothing in its body, quotes nothing.
+  for (std::string body : {std::string(), Envelope("")}) {
+    shipping::Rates empty = MapRates(Replay<gsows::GetShippingRatesAndTimesResponse>(body));
+    ASSERT_EQ(empty.Errors.size(), 1u) << body;
+    EXPECT_EQ(empty.Errors[0].Description, "the carrier's answer holds no rates");
+    EXPECT_TRUE(empty.Rates.empty());
+  }
 }
 
 std::string ShipAnswer(const std::string& label, const std::string& code = "0") {

@@ -122,6 +122,34 @@ TEST_F(OnTracEndToEnd, BadAnswersAreErrorsWithTheTransaction) {
   }
 }
 
+// A well-formed error page, or an answer without rates or shipments and
+// without the carrier's reason, is an entry: never a silent empty success.
+TEST_F(OnTracEndToEnd, AnswersHoldingNothingAreEntries) {
+  struct Case {
+    const char* action;
+    const char* params;
+    mock::Answer answer;
+    const char* entry;
+  } cases[] = {
+      {"getallrates", R"({"debug":true,"packages":[{"weight":1}]})", zv::test::A(500, "", mock::Fault::kHtmlError),
+       "the carrier's answer holds no rates (document element <html>)"},
+      {"getallrates", R"({"debug":true,"packages":[{"weight":1}]})", zv::test::A(200, "<OnTracRateResponse/>"),
+       "the carrier's answer holds no rates (document element <OnTracRateResponse>)"},
+      {"submitshipment", R"({"debug":true,"debug_mode":true,"packages":[{"weight":1}]})",
+       zv::test::A(500, "", mock::Fault::kHtmlError),
+       "the carrier's answer holds no shipment (document element <html>)"},
+  };
+  for (const auto& c : cases) {
+    mock_.Enqueue(c.answer);
+    auto d = Run(c.action, c.params);
+    ASSERT_EQ(Code(d), 200) << last_;
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+    EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(), c.entry);
+    EXPECT_STREQ(d["data"]["errors"][0]["type"].GetString(), "Error");
+    EXPECT_EQ(Txns(d).Size(), 1u);
+  }
+}
+
 TEST_F(OnTracEndToEnd, PickupPostsTodayAndReadsTheAnswer) {
   mock_.Enqueue(200, "<OnTracPickupResponse><Tracking>P77</Tracking><Error/></OnTracPickupResponse>");
   auto d = Run("createpickup", R"({"account_number":"41","password":"S3cr3t","pickup_date":"2001-01-01","test":true,)"
@@ -141,11 +169,12 @@ TEST_F(OnTracEndToEnd, PickupPostsTodayAndReadsTheAnswer) {
   EXPECT_EQ(Code(d), 500);
 }
 
-TEST_F(OnTracEndToEnd, ShipmentFallsBackToTestCredentials) {
+TEST_F(OnTracEndToEnd, ShipmentFallsBackToTestCredentialsInDebugMode) {
   mock_.Enqueue(200,
                 "<OnTracShipmentResponse><Shipments><Shipment><Tracking>D100</Tracking><Label>JVBERi0xLjQK</Label>"
                 "<TotalChrg>9.5</TotalChrg></Shipment></Shipments></OnTracShipmentResponse>");
-  auto d = Run("submitshipment", R"({"debug":true,"packages":[{"weight":3,"length":10,"width":8,"height":6}]})");
+  auto d = Run("submitshipment",
+               R"({"debug":true,"debug_mode":true,"packages":[{"weight":3,"length":10,"width":8,"height":6}]})");
   ASSERT_EQ(Code(d), 200) << last_;
   EXPECT_STREQ(d["data"]["tracking_number"].GetString(), "D100");
   EXPECT_DOUBLE_EQ(d["data"]["charges"].GetDouble(), 9.5);
@@ -153,13 +182,42 @@ TEST_F(OnTracEndToEnd, ShipmentFallsBackToTestCredentials) {
   EXPECT_STREQ(d["data"]["packages"][0]["label"].GetString(), "JVBERi0xLjQK");
   auto seen = mock_.Requests();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].Path, "/OnTracWebServices/OnTracServices.svc/V2/37/shipments?pw=testpass");
+  EXPECT_EQ(seen[0].Path, "/OnTracTestWebServices/OnTracServices.svc/V2/37/shipments?pw=testpass");
   EXPECT_NE(seen[0].Body.find("<Service>S</Service>"), std::string::npos);
   EXPECT_NE(seen[0].Body.find("<LabelType>1</LabelType>"), std::string::npos);
   EXPECT_NE(seen[0].Body.find("<ShipDate>" + helpers::ZonedTime::Now().Date() + "</ShipDate>"), std::string::npos);
   EXPECT_NE(seen[0].Body.find("<DIM><Length>10</Length><Width>8</Width><Height>6</Height></DIM>"), std::string::npos);
   EXPECT_EQ(std::string(Txns(d)[0]["request"].GetString()), seen[0].Body);
   EXPECT_NE(std::string(Txns(d)[0]["url"].GetString()).find("pw=****"), std::string::npos);
+}
+
+// Without debug_mode the test account is never used: a shipment or tracking
+// request lacking the account number or the password sends nothing.
+TEST_F(OnTracEndToEnd, ProductionNeedsItsOwnCredentials) {
+  struct Case {
+    const char* action;
+    const char* params;
+  } cases[] = {
+      {"submitshipment", R"({"packages":[{"weight":1}]})"},
+      {"submitshipment", R"({"account_number":"41","packages":[{"weight":1}]})"},
+      {"submitshipment", R"({"password":"S3cr3t","packages":[{"weight":1}]})"},
+      {"track", R"({"tracking_number":"D1"})"},
+      {"track", R"({"account_number":"41","tracking_number":"D1"})"},
+  };
+  for (const auto& c : cases) {
+    auto d = Run(c.action, c.params);
+    ASSERT_EQ(Code(d), 200) << last_;
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+    EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(), "OnTrac account number and password are required");
+    EXPECT_TRUE(mock_.Requests().empty()) << c.action << " " << c.params;
+  }
+  // With both, production is asked with them.
+  mock_.Enqueue(200, "<OnTracShipmentResponse><Shipments><Shipment><Tracking>D2</Tracking><Label>JVBERi0xLjQK</Label>"
+                     "</Shipment></Shipments></OnTracShipmentResponse>");
+  auto d = Run("submitshipment", R"({"account_number":"41","password":"S3cr3t","packages":[{"weight":1}]})");
+  EXPECT_STREQ(d["data"]["tracking_number"].GetString(), "D2") << last_;
+  ASSERT_EQ(mock_.Requests().size(), 1u);
+  EXPECT_EQ(mock_.Requests()[0].Path, "/OnTracWebServices/OnTracServices.svc/V2/41/shipments?pw=S3cr3t");
 }
 
 TEST_F(OnTracEndToEnd, TrackMapsTheAnswer) {
@@ -179,11 +237,11 @@ TEST_F(OnTracEndToEnd, TrackMapsTheAnswer) {
             "/OnTracWebServices/OnTracServices.svc/V2/41/shipments?pw=S3cr3t&requestType=track&sigFormat=PNG&tn=D+100");
 
   mock_.Enqueue(200, "<OnTracTrackingResult><Error>Invalid tracking number</Error></OnTracTrackingResult>");
-  d = Run("track", R"({"tracking_number":"X"})");
+  d = Run("track", R"({"tracking_number":"X","test":true})");
   ASSERT_EQ(Code(d), 200);
   EXPECT_EQ(d["data"]["errors"].Size(), 1u);
-  EXPECT_EQ(mock_.Requests().back().Path.find("/V2/37/shipments?pw=testpass&"), 
-            std::string("/OnTracWebServices/OnTracServices.svc").size());
+  EXPECT_EQ(mock_.Requests().back().Path.find("/V2/37/shipments?pw=testpass&"),
+            std::string("/OnTracTestWebServices/OnTracServices.svc").size());
 }
 
 TEST_F(OnTracEndToEnd, CredentialsNeverRecorded) {
@@ -192,7 +250,7 @@ TEST_F(OnTracEndToEnd, CredentialsNeverRecorded) {
   auto d = Run("getallrates", R"({"password":"S3cr3t-OnTrac","debug":true,"packages":[{"weight":1}]})");
   mock_.Enqueue(200, "<R><Shipments><Shipment><Tracking>D</Tracking></Shipment></Shipments></R>");
   std::string second = api::DoRequest(
-      R"({"carrier":"ontrac","action":"submitshipment","params":{"debug":true,"packages":[{"weight":1}]}})");
+      R"({"carrier":"ontrac","action":"submitshipment","params":{"debug":true,"debug_mode":true,"packages":[{"weight":1}]}})");
   std::string logs = zv::test::EndLogCapture();
   ASSERT_EQ(Code(d), 200) << last_;
   for (const std::string& secret : {std::string("S3cr3t-OnTrac"), std::string("testpass")}) {

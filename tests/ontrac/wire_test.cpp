@@ -123,6 +123,17 @@ TEST(OnTracRates, UndecodableAnswers) {
     EXPECT_FALSE(why.empty()) << b;
   }
   std::string why;
+  // Answers that quote nothing and give no reason: one entry says so.
+  for (const char* empty : {"<!DOCTYPE html>\n<html><head><title>500</title></head><body><h1>Service unavailable</h1>"
+                            "</body></html>",
+                            "<OnTracRateResponse><Shipments><Shipment><Rates/></Shipment></Shipments>"
+                            "</OnTracRateResponse>"}) {
+    auto r = ParseRateResponse(empty, &why);
+    ASSERT_TRUE(r) << empty << why;
+    EXPECT_TRUE(r->Rates.empty());
+    ASSERT_EQ(r->Errors.size(), 1u) << empty;
+    EXPECT_EQ(r->Errors[0].Description.rfind("the carrier's answer holds no rates", 0), 0u) << r->Errors[0].Description;
+  }
   auto none = ParseRateResponse("<OnTracRateResponse><Shipments><Error>bad zip</Error></Shipments></OnTracRateResponse>", &why);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->Rates.empty());
