@@ -168,6 +168,10 @@ TEST(Reader, SyntaxErrorsAndLimits) {
   shipping::Request req;
   auto err = Decode("{\"x\":" + deep + "}", req);
   ASSERT_TRUE(err);
+  // The whole document may nest 1000 deep, no deeper.
+  const auto nested = [](size_t n) { return "{\"x\":" + std::string(n, '[') + std::string(n, ']') + "}"; };
+  EXPECT_FALSE(Decode(nested(999), req));
+  EXPECT_EQ(Decode(nested(1000), req), "exceeded max depth");
   // Invalid UTF-8 inside strings is accepted and kept.
   EXPECT_FALSE(Decode("{\"carrier\":\"a\xff\"}", req));
   EXPECT_EQ(req.Carrier, "a\xff");
