@@ -31,6 +31,7 @@ bool IsSecretKey(std::string_view token) {
 }
 
 bool IsNumberStart(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+bool IsNumberChar(char c) { return IsNumberStart(c) || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
 // End of the JSON string that starts at text[i] (the opening quote); the
 // index after its closing quote, or npos.
@@ -76,7 +77,7 @@ std::string MaskRequestText(std::string_view text) {
     if (c != '"') {
       if (mask_next && IsNumberStart(c)) {
         // A secret given as a number is hidden all the same.
-        while (i < text.size() && (IsNumberStart(text[i]) || std::string_view("+.eE").find(text[i]) != std::string_view::npos)) ++i;
+        while (i < text.size() && IsNumberChar(text[i])) ++i;
         out += "\"****\"";
         mask_next = false;
         continue;
