@@ -81,7 +81,7 @@ bool Prepare(std::string& buf) {
 // integers, every other number becomes the nearest double.
 class Builder {
  public:
-  explicit Builder(rapidjson::Document::AllocatorType& a) : alloc_(a) {}
+  explicit Builder(rapidjson::Document::AllocatorType& a) : alloc_(a) { stack_.reserve(64); }
 
   bool Null() { return Add(rapidjson::Value()); }
   bool Bool(bool b) { return Add(rapidjson::Value(b)); }
