@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
 #include <set>
+
+#include "helpers/log.h"
 
 namespace zv::front {
 
@@ -65,9 +66,7 @@ std::string Quote(std::string_view s) {
     if (c >= 0x80) {
       size_t n = Utf8Length(s, i);
       if (n == 0) {
-        char buf[5];
-        std::snprintf(buf, sizeof buf, "\\x%02x", c);
-        out += buf;
+        log::AppendByteEscape(out, c);
         ++i;
       } else {
         out.append(s.substr(i, n));
@@ -87,9 +86,7 @@ std::string Quote(std::string_view s) {
       case '\v': out += "\\v"; break;
       default:
         if (c < 0x20 || c == 0x7f) {
-          char buf[5];
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
+          log::AppendByteEscape(out, c);
         } else {
           out += static_cast<char>(c);
         }

@@ -5,13 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 #include <sstream>
 
 #include "api/dispatch.h"
@@ -24,11 +21,6 @@
 #include "shipping/request.h"
 
 namespace zv::front {
-
-const json::Fields<Config>& Config::JsonFields() {
-  static const json::Fields<Config> f = {ZV_FIELD(Config, AuthorizedKeys, "authorized_keys")};
-  return f;
-}
 
 const std::string_view kHealthBody =
     "{\n    \"meta\": {\n        \"code\": 200,\n        \"error_message\": null\n    }\n}";
@@ -52,20 +44,36 @@ bool EqualFoldPrefix(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// Texts from outside (paths) go into the log with control characters
-// escaped, so that no request can write a line of its own.
-std::string ForLog(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
+constexpr std::string_view kKeysField = "authorized_keys";
+
+bool IsKeysField(const rapidjson::Value& name) {
+  std::string_view n(name.GetString(), name.GetStringLength());
+  return n.size() == kKeysField.size() && EqualFoldPrefix(n, kKeysField);
+}
+
+// Reads the value of "authorized_keys" into keys. Only strings become keys:
+// any other entry is logged and left out, so that a mistyped entry can never
+// stand for the empty key.
+void ReadKeys(const rapidjson::Value& v, std::vector<std::string>& keys) {
+  if (v.IsNull()) {
+    keys.clear();
+    return;
+  }
+  if (!v.IsArray()) {
+    json::Reader r;
+    r.Push(kKeysField);
+    r.Mismatch(json::Node{v}, "array");
+    zv::log::Line(*r.mismatch());
+    return;
+  }
+  keys.clear();
+  for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
+    if (v[i].IsString()) {
+      keys.emplace_back(v[i].GetString(), v[i].GetStringLength());
     } else {
-      out += static_cast<char>(c);
+      zv::log::Line(std::string(kKeysField) + ": entry " + std::to_string(i + 1) + " is not a string; ignored");
     }
   }
-  return out;
 }
 
 void ApiHandler(const KeyRing& keys, http::Request& req, http::Response& res) {
@@ -99,7 +107,7 @@ void StaticHandler(http::Request& req, http::Response& res) {
   res.Set("Content-Type", MediaTypeOf(rest));
   AssetResult file = Asset("data/static/" + rest);
   if (!file.ok()) {
-    zv::log::Line(ForLog(file.error));
+    zv::log::Line(zv::log::Escape(file.error));
     http::NotFound(req, res);
     return;
   }
@@ -141,7 +149,17 @@ Config LoadConfig(const std::string& path) {
     if (f.bad()) zv::log::Line("read " + path + ": " + std::strerror(errno));
     else text = ss.str();
   }
-  if (auto err = json::Decode(text, config)) zv::log::Line(*err);
+  rapidjson::Document doc;
+  if (auto err = json::Parse(text, doc)) {
+    zv::log::Line(*err);
+    return config;
+  }
+  if (!doc.IsObject()) {
+    if (!doc.IsNull()) zv::log::Line(json::NotAnObject(doc));
+    return config;
+  }
+  for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it)
+    if (IsKeysField(it->name)) ReadKeys(it->value, config.AuthorizedKeys);
   return config;
 }
 
@@ -190,15 +208,14 @@ std::string ParamTypesJson() {
   add(zv::shipping::Params::JsonFields());
   add(zv::shipping::Package::JsonFields());
   add(zv::shipping::CustomsLine::JsonFields());
-  rapidjson::StringBuffer buf;
-  rapidjson::Writer<rapidjson::StringBuffer> w(buf);
-  w.StartObject();
+  json::Writer w("");
+  w.BeginObject();
   for (const auto& [name, kind] : kinds) {
-    w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
-    w.String(kind.data(), static_cast<rapidjson::SizeType>(kind.size()));
+    w.Key(name);
+    w.String(kind);
   }
   w.EndObject();
-  return std::string(buf.GetString(), buf.GetSize());
+  return w.take();
 }
 
 void RegisterRoutes(http::Mux& mux, const KeyRing& keys, bool explorer) {

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "http_server.h"
-#include "json/fields.h"
 #include "options.h"
 
 namespace zv::front {
 
 // The server configuration, read once from "config.json" at start.
 struct Config {
+  // The accepted API keys: the string entries of "authorized_keys" (key
+  // matched without regard to case); any other entry is logged and ignored.
   std::vector<std::string> AuthorizedKeys;
-  static const json::Fields<Config>& JsonFields();
 };
 
 // The fixed bodies of the health check and of a failed key check.

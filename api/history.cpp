@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 
+#include "json/reader.h"
+
 namespace zv::api {
 namespace {
 
@@ -16,13 +18,20 @@ std::deque<HistoryRecord>& Records() {
   return records;
 }
 
-bool IsSecretKey(std::string_view raw_key) {
-  std::string k;
-  for (char c : raw_key) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// token is a whole JSON string with its quotes; its name is compared as
+// the request reader sees it: escapes decoded, letters without regard to
+// case.
+bool IsSecretKey(std::string_view token) {
+  std::string k(token.substr(1, token.size() - 2));
+  if (k.find('\\') != std::string::npos) k = json::DecodeString(token).value_or(std::string());
+  for (auto& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   // The USPS user id travels as "username"; user names are masked for every
   // carrier alike.
   return k == "password" || k == "key" || k == "license" || k == "username" || k == "userid";
 }
+
+bool IsNumberStart(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+bool IsNumberChar(char c) { return IsNumberStart(c) || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
 // End of the JSON string that starts at text[i] (the opening quote); the
 // index after its closing quote, or npos.
@@ -66,6 +75,13 @@ std::string MaskRequestText(std::string_view text) {
   while (i < text.size()) {
     char c = text[i];
     if (c != '"') {
+      if (mask_next && IsNumberStart(c)) {
+        // A secret given as a number is hidden all the same.
+        while (i < text.size() && IsNumberChar(text[i])) ++i;
+        out += "\"****\"";
+        mask_next = false;
+        continue;
+      }
       if (mask_next && c != ':' && c != ' ' && c != '\t' && c != '\n' && c != '\r') mask_next = false;
       out += c;
       ++i;
@@ -84,7 +100,7 @@ std::string MaskRequestText(std::string_view text) {
     bool is_key = k < text.size() && text[k] == ':';
     if (is_key) {
       out.append(token);
-      mask_next = IsSecretKey(token.substr(1, token.size() - 2));
+      mask_next = IsSecretKey(token);
     } else if (mask_next) {
       out += token.size() > 2 ? "\"****\"" : "\"\"";
       mask_next = false;

@@ -29,10 +29,11 @@ void AppendHistory(HistoryRecord record);
 std::vector<HistoryRecord> RecentHistory(size_t n);
 size_t HistorySize();
 
-// Replaces the string values of "password", "key", "license", "username" and
-// "userid" keys (any
-// letter case, any depth) in a JSON text with asterisks, leaving everything
-// else of the text as it is.
+// Replaces the string and number values of the keys "password", "key",
+// "license", "username" and "userid" in a JSON text with asterisks, at any
+// depth, leaving everything else of the text as it is. A key is recognised
+// by the name the request reader decodes from it (escapes such as \u0077
+// resolved, any letter case).
 std::string MaskRequestText(std::string_view json);
 
 }  // namespace zv::api

@@ -70,6 +70,23 @@ void Line(std::string_view text) {
   Current()->info("{}", text);
 }
 
+void AppendByteEscape(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 0xf];
+}
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) AppendByteEscape(out, c);
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
 void CaptureForTest(bool on) {
   if (on) {
     g_capture.str("");

@@ -18,6 +18,13 @@ void Discard();
 // Writes one line (a trailing line feed is added when missing).
 void Line(std::string_view text);
 
+// Appends the byte c as \xNN (two lower-case hexadecimal digits).
+void AppendByteEscape(std::string& out, unsigned char c);
+// text with its control characters (below 0x20, and 0x7f) written as \xNN,
+// for texts from outside that go into a log line: none of them can end the
+// line or start one of its own.
+std::string Escape(std::string_view text);
+
 // Test hook: captures lines into memory until the returned text is read.
 void CaptureForTest(bool on);
 std::string CapturedForTest();

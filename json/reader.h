@@ -133,16 +133,25 @@ void ReadValue(V& out, const Node& n, Reader& r) {
 template <Record T>
 std::optional<std::string> Decode(std::string_view text, T& rec);
 
-// Parsing alone; the message on a syntax error.
+// Parsing alone; the message on a syntax error. Lone UTF-16 surrogates
+// (\ud800 without its low half, or a low half alone) read as U+FFFD. A number
+// without fraction or exponent that fits into 64 bits reads as an integer,
+// any other as the nearest double (zero when too small for one); a number
+// too large for a double is a syntax error.
 std::optional<std::string> Parse(std::string_view text, rapidjson::Document& doc);
+
+// The text of one JSON string token (with its quotes), decoded as Parse
+// decodes strings; nullopt when token is not exactly one string.
+std::optional<std::string> DecodeString(std::string_view token);
+
+// The failure of reading a value other than an object into a record.
+std::string NotAnObject(const rapidjson::Value& v);
 
 // Reads an already parsed document into rec; the first mismatch, if any.
 template <Record T>
 std::optional<std::string> DecodeParsed(const rapidjson::Document& doc, T& rec) {
   Reader r;
-  if (!doc.IsObject() && !doc.IsNull()) {
-    return std::string("cannot unmarshal ") + JsonTypeName(doc) + " into a value of type object";
-  }
+  if (!doc.IsObject() && !doc.IsNull()) return NotAnObject(doc);
   ReadRecord(rec, Node{doc}, r);
   return r.mismatch();
 }

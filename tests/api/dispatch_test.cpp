@@ -277,8 +277,36 @@ TEST(MaskRequestText, KeepsTheTextButTheSecrets) {
       {R"({"license":"","x":"password"})", R"({"license":"","x":"password"})"},
       {R"({"password":)", R"({"password":)"},
       {R"({"password":"unterminated)", R"({"password":"****)"},
+      // Names are matched as the reader decodes them.
+      {R"({"pass\u0077ord":"LEAKME1"})", R"({"pass\u0077ord":"****"})"},
+      {R"({"\u0070\u0061\u0073\u0073\u0077\u006F\u0072\u0064":"LEAKME2"})",
+       R"({"\u0070\u0061\u0073\u0073\u0077\u006F\u0072\u0064":"****"})"},
+      {R"({"\u004bEY":"LEAKME3","lic\u0065nse":"LEAKME4","user\u006eame":"LEAKME5","user\u0069d":"LEAKME6"})",
+       R"({"\u004bEY":"****","lic\u0065nse":"****","user\u006eame":"****","user\u0069d":"****"})"},
+      {R"({"batch":[{"request":{"params":{"deep":{"pass\u0077ord" : "LEAKME7"}}}}]})",
+       R"({"batch":[{"request":{"params":{"deep":{"pass\u0077ord" : "****"}}}}]})"},
+      // Names that decode to something else stay as they are.
+      {R"({"pass\u0077ord2":"v","password\u0000":"v","pass\\word":"v"})",
+       R"({"pass\u0077ord2":"v","password\u0000":"v","pass\\word":"v"})"},
+      // A secret written as a number is hidden too.
+      {R"({"password":-12.5e3,"key" : 77,"n":5})", R"({"password":"****","key" : "****","n":5})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(MaskRequestText(c.in), c.want);
+  for (const auto& c : cases) EXPECT_EQ(MaskRequestText(c.in), c.want) << c.in;
+}
+
+TEST_F(Dispatch, HistoryMasksKeysWrittenWithEscapes) {
+  const std::string single =
+      R"({"carrier":"echo-test","action":"getallrates","params":{"pass\u0077ord":"LEAKME1","\u006bey":"LEAKME2"}})";
+  const std::string batch = R"({"batch":[{"request_id":"a","request":{"carrier":"echo-test","action":"track",)"
+                            R"("params":{"PASS\u0057ORD":"LEAKME3"}}},{"request_id":"b","request":{"carrier":)"
+                            R"("echo-test","action":"track","params":{"user\u006eame":"LEAKME4"}}}]})";
+  for (const auto& text : {single, batch}) {
+    DoRequest(text);
+    auto rec = RecentHistory(1);
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].Request.find("LEAKME"), std::string::npos) << rec[0].Request;
+    EXPECT_NE(rec[0].Request.find("\\u0"), std::string::npos) << rec[0].Request;  // the text itself is kept
+  }
 }
 
 }  // namespace

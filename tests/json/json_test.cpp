@@ -144,7 +144,6 @@ TEST(Reader, WrongTypesFailButTheRestIsDecoded) {
       {R"({"length":1e3})", "params.length"},    {R"({"weight":"2"})", "params.weight"},
       {R"({"residential":"true"})", "params.residential"}, {R"({"ship_city":5})", "params.ship_city"},
       {R"({"packages":{}})", "params.packages"}, {R"({"packages":[{"pieces":"1"}]})", "params.packages.pieces"},
-      {R"({"proxy_port":9223372036854775808})", "params.proxy_port"},
   };
   for (const auto& c : cases) {
     shipping::Request req;
@@ -169,12 +168,137 @@ TEST(Reader, SyntaxErrorsAndLimits) {
   shipping::Request req;
   auto err = Decode("{\"x\":" + deep + "}", req);
   ASSERT_TRUE(err);
+  // The whole document may nest 1000 deep, no deeper.
+  const auto nested = [](size_t n) { return "{\"x\":" + std::string(n, '[') + std::string(n, ']') + "}"; };
+  EXPECT_FALSE(Decode(nested(999), req));
+  EXPECT_EQ(Decode(nested(1000), req), "exceeded max depth");
   // Invalid UTF-8 inside strings is accepted and kept.
   EXPECT_FALSE(Decode("{\"carrier\":\"a\xff\"}", req));
   EXPECT_EQ(req.Carrier, "a\xff");
   // Numbers too large for a double fail; large ones are fine for decimals.
   EXPECT_TRUE(Decode(R"({"params":{"weight":1e400}})", req));
   EXPECT_FALSE(Decode(R"({"params":{"weight":123456789012345678901234567890}})", req));
+}
+
+TEST(Reader, IntegerFieldsNameTheRealReason) {
+  struct Case {
+    const char* value;
+    const char* reason;
+  } cases[] = {
+      {"9223372036854775808", "number outside the int64 range"},
+      {"18446744073709551616", "number outside the int64 range"},
+      {"-9223372036854775809", "number outside the int64 range"},
+      {"123456789012345678901234567890", "number outside the int64 range"},
+      {"1e19", "number outside the int64 range"},
+      {"12.5", "number with a fraction or exponent"},
+      {"12.0", "number with a fraction or exponent"},
+      {"1e3", "number with a fraction or exponent"},
+  };
+  for (const auto& c : cases) {
+    shipping::Request req;
+    auto err = Decode(std::string(R"({"params":{"proxy_port":)") + c.value + "}}", req);
+    ASSERT_TRUE(err) << c.value;
+    EXPECT_EQ(*err, std::string("cannot unmarshal ") + c.reason + " into field params.proxy_port of type int64")
+        << c.value;
+  }
+  for (const auto& [text, want] : std::vector<std::pair<const char*, int64_t>>{
+           {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN}, {"-0", 0}, {"42", 42}}) {
+    shipping::Request req;
+    auto err = Decode(std::string(R"({"params":{"proxy_port":)") + text + "}}", req);
+    ASSERT_FALSE(err) << text << ": " << *err;
+    EXPECT_EQ(req.Params.ProxyPort, want) << text;
+  }
+}
+
+TEST(Reader, DecimalsReadAsTheNearestDouble) {
+  struct Case {
+    const char* value;
+    double want;
+  } cases[] = {
+      {"2.5", 2.5},
+      {"0.1", 0.1},
+      {"-0.0", -0.0},
+      {"-0", 0.0},
+      {"1e-7", 1e-7},
+      {"12", 12},
+      {"9223372036854775808", 9223372036854775808.0},
+      {"18446744073709551616", 18446744073709551616.0},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308},
+      {"4.9e-324", 4.9e-324},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"0.30000000000000000000000000000000000001", 0.3},
+      // Below the smallest double: zero, with the sign it was written with.
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"2e-324", 0.0},
+      {"1e-1018093849", 0.0},
+      {"-1e-1018093849", -0.0},
+      {"1e-99999999999999999999", 0.0},
+      {"0.000000000000000000001e-330", 0.0},
+  };
+  for (const auto& c : cases) {
+    shipping::Request req;
+    auto err = Decode(std::string(R"({"params":{"weight":)") + c.value + "}}", req);
+    ASSERT_FALSE(err) << c.value << ": " << *err;
+    EXPECT_EQ(req.Params.Weight, c.want) << c.value;
+    EXPECT_EQ(std::signbit(req.Params.Weight), std::signbit(c.want)) << c.value;
+  }
+  // Too large for a double: refused, whatever way it is written.
+  for (const std::string& big : std::vector<std::string>{"1e400", "1.8e308", "-1.8e308", std::string("17976931348623159") + std::string(292, '0'),
+                          "1e309", "0.1e310"}) {
+    shipping::Request req;
+    auto err = Decode(std::string(R"({"params":{"weight":)") + big + "}}", req);
+    ASSERT_TRUE(err) << big;
+  }
+  shipping::Request req;
+  auto err = Decode(R"({"params":{"weight":1.8e308}})", req);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(*err, "Number too big to be stored in double. (at offset 20)");
+}
+
+TEST(Reader, LoneSurrogatesReadAsReplacementCharacter) {
+  const std::string fffd = "\xef\xbf\xbd";
+  struct Case {
+    const char* escaped;
+    std::string want;
+  } cases[] = {
+      {R"(\ud800)", fffd},
+      {R"(\uDBFF)", fffd},
+      {R"(\udc00)", fffd},
+      {R"(a\ud800b)", "a" + fffd + "b"},
+      {R"(\ud800\u0041)", fffd + "A"},
+      {R"(\ud800\ud800\udc00)", fffd + "\xf0\x90\x80\x80"},
+      {R"(\udc00\ud800)", fffd + fffd},
+      {R"(\ud83d\ude00)", "\xf0\x9f\x98\x80"},  // a proper pair stays itself
+      {R"(\\ud800)", "\\ud800"},                  // an escaped backslash, no escape
+      {R"(\ud800\n)", fffd + "\n"},
+  };
+  for (const auto& c : cases) {
+    shipping::Request req;
+    auto err = Decode(std::string(R"({"carrier":")") + c.escaped + R"(","action":"x"})", req);
+    ASSERT_FALSE(err) << c.escaped << ": " << *err;
+    EXPECT_EQ(req.Carrier, c.want) << c.escaped;
+    EXPECT_EQ(req.Action, "x");
+  }
+  // In keys as in values; the rewriting leaves error offsets where they were.
+  shipping::Request req;
+  EXPECT_FALSE(Decode(R"({"\ud800":1,"carrier":"ok"})", req));
+  EXPECT_EQ(req.Carrier, "ok");
+  auto err = Decode(R"({"carrier":"\ud800",})", req);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(*err, "Missing a name for object member. (at offset 20)");
+  EXPECT_TRUE(Decode(R"({"carrier":"\ud80"})", req));
+  EXPECT_TRUE(Decode(R"({"carrier":"\ud800\u12"})", req));
+}
+
+TEST(Reader, DecodeStringReadsOneToken) {
+  EXPECT_EQ(DecodeString(R"("pass\u0077ord")"), "password");
+  EXPECT_EQ(DecodeString(R"("a\"b\\c\/\n")"), "a\"b\\c/\n");
+  EXPECT_EQ(DecodeString(R"("plain")"), "plain");
+  for (const char* bad : {R"("open)", R"("a" "b")", "12", R"(["a"])", R"("\x41")", ""}) {
+    EXPECT_EQ(DecodeString(bad), std::nullopt) << bad;
+  }
 }
 
 }  // namespace

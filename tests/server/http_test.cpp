@@ -397,6 +397,75 @@ TEST(HttpStart, EmptyKeyLetsCallsWithoutCredentialsPass) {
   EXPECT_EQ(a.body, zv::api::DoRequest(kRequest));
 }
 
+TEST(HttpStart, OnlyStringEntriesBecomeKeys) {
+  struct Case {
+    std::string config;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {R"({"authorized_keys":["k9", 12345]})", {"authorized_keys: entry 2 is not a string; ignored"}},
+      {R"({"authorized_keys":[null, "k9", true, {}, [""], 1.5]})",
+       {"authorized_keys: entry 1 is not a string; ignored", "authorized_keys: entry 3 is not a string; ignored",
+        "authorized_keys: entry 4 is not a string; ignored", "authorized_keys: entry 5 is not a string; ignored",
+        "authorized_keys: entry 6 is not a string; ignored"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    Server s({.config = c.config});
+    ASSERT_TRUE(s.started());
+    // Without credentials, with empty ones and with the mistyped entry's text:
+    // nothing opens the API or the explorer.
+    for (const auto& user : std::vector<std::optional<std::string>>{std::nullopt, "", "12345", "1.5", "null"}) {
+      for (const std::string path : {"/api/v1", "/"}) {
+        HttpAnswer a = s.Fetch({.method = "POST", .path = path, .body = kRequest, .user = user});
+        EXPECT_EQ(a.status, 401) << path << " " << user.value_or("<none>");
+      }
+      EXPECT_EQ(s.Fetch({.path = "/", .user = user}).status, 401);
+    }
+    HttpAnswer ok = s.Fetch({.method = "POST", .path = "/api/v1", .body = kRequest, .user = "k9"});
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(ok.body, zv::api::DoRequest(kRequest));
+    EXPECT_EQ(s.Fetch({.path = "/", .user = "k9"}).status, 200);
+    const std::string log = s.Log();
+    for (const auto& line : c.logged) EXPECT_NE(log.find(" " + line + "\n"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(c.logged.size())) << log;
+  }
+}
+
+TEST(HttpStart, KeysOtherThanAListAreLoggedAndLeaveNone) {
+  for (const std::string config : {R"({"authorized_keys": "k9"})", R"({"authorized_keys": {"k9": true}})",
+                                   R"(["k9"])", R"({"authorized_keys": ["k9"], "AUTHORIZED_KEYS": null})"}) {
+    SCOPED_TRACE(config);
+    Server s({.config = config});
+    ASSERT_TRUE(s.started());
+    for (const auto& user : std::vector<std::optional<std::string>>{std::nullopt, "", "k9"}) {
+      EXPECT_EQ(s.Fetch({.method = "POST", .path = "/api/v1", .body = kRequest, .user = user}).status, 401);
+    }
+    const std::string log = s.Log();
+    EXPECT_EQ(log.find("authorized_keys: entry"), std::string::npos) << log;
+    if (config.find("null") == std::string::npos) {
+      EXPECT_NE(log.find("cannot unmarshal"), std::string::npos) << log;
+    }
+  }
+}
+
+TEST(HttpStart, TheExplorerHistoryHidesSecretsWhateverTheKeySpelling) {
+  Server s({.config = kConfig});
+  ASSERT_TRUE(s.started());
+  const std::string single = R"({"carrier":"nowhere","action":"track","params":{"pass\u0077ord":"LEAKME1",)"
+                             R"("\u006Bey":"LEAKME2","LICENS\u0045":"LEAKME3","deep":{"user\u006eame":"LEAKME4"}}})";
+  const std::string batch = R"({"batch":[{"request_id":"a","request":{"carrier":"nowhere","action":"track",)"
+                            R"("params":{"Pass\u0057ord":"LEAKME5","userid":"LEAKME6"}}}]})";
+  for (const auto& text : {single, batch}) {
+    HttpAnswer a = s.Fetch({.method = "POST", .path = "/api/v1", .body = text, .user = "key-one"});
+    ASSERT_EQ(a.status, 200);
+  }
+  HttpAnswer page = s.Fetch({.path = "/", .user = "key-one"});
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("nowhere"), std::string::npos);  // both requests are shown
+  EXPECT_NE(page.body.find("Pass\\u0057ord"), std::string::npos);
+  EXPECT_EQ(page.body.find("LEAKME"), std::string::npos);
+}
+
 TEST(HttpStart, UndecodableConfigIsLoggedAndWhatDecodedStays) {
   Server s({.config = R"({"authorized_keys": ["early"], "other": 1, "authorized_keys": 5})"});
   ASSERT_TRUE(s.started());
