@@ -361,7 +361,9 @@ class Workers {
   }
 
  private:
-  static constexpr auto kLinger = std::chrono::seconds(10);
+  // Short, so that the stacks a burst's threads used go back to the system
+  // soon after it; the idle hook runs after this.
+  static constexpr auto kLinger = std::chrono::seconds(2);
 
   void Loop() {
     std::unique_lock lock(mu_);

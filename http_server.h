@@ -93,9 +93,10 @@ struct Limits {
   size_t max_connections = 0;
   // Called on the listener's thread once no request has been running for
   // idle_delay (after each burst, not while requests keep coming), e.g. to
-  // hand freed memory back to the system.
+  // hand freed memory back to the system. Worker threads left idle by a burst
+  // end after 2 s, so the default delay comes after them.
   std::function<void()> when_idle;
-  std::chrono::milliseconds idle_delay{500};
+  std::chrono::milliseconds idle_delay{3000};
 };
 
 // Listens on every local address at port ("8080"; a service name is looked

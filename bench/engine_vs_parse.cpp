@@ -31,6 +31,7 @@
 #include "tests/support/paths.h"
 #include "ups/carrier.h"
 #include "ups/ups.h"
+#include "ups_shop_answer.h"
 
 namespace {
 
@@ -48,27 +49,11 @@ const char* kRateRequest = R"({
   }
 })";
 
-// A shop answer of about 34 KB: the recorded single-service answer with its
-// RatedShipment repeated under the codes of the other services.
-std::string ShopAnswer() {
-  const std::string one = zv::test::Fixture("ups/fixtures/rate_single_service.xml");
-  const std::string open = "<rate:RatedShipment>", close = "</rate:RatedShipment>";
-  const size_t from = one.find(open), to = one.find(close) + close.size();
-  const std::string shipment = one.substr(from, to - from);
-  std::string many;
-  for (const char* code : {"01", "02", "03", "07", "08", "11", "12", "13", "14", "54", "59", "65", "70", "71"}) {
-    std::string s = shipment;
-    s.replace(s.find("<rate:Code>03</rate:Code>"), 25, std::string("<rate:Code>") + code + "</rate:Code>");
-    many += s + "\n         ";
-  }
-  return one.substr(0, from) + many + one.substr(to);
-}
-
 // The envelope as sent, kept from the first request for the baseline.
 std::string g_envelope;
 
 const std::string& Answer() {
-  static const std::string answer = ShopAnswer();
+  static const std::string answer = zv::bench::ShopAnswer();
   return answer;
 }
 
@@ -130,7 +115,8 @@ int main(int argc, char** argv) {
 
   // One request first: it must come back with every service rated.
   const std::string out = zv::api::DoRequest(request);
-  if (out.find("\"code\": 200") == std::string::npos || out.find("\"service_code\": \"71\"") == std::string::npos) {
+  const std::string last_service = std::string("\"service_code\": \"") + std::end(zv::bench::kShopServices)[-1] + "\"";
+  if (out.find("\"code\": 200") == std::string::npos || out.find(last_service) == std::string::npos) {
     std::fprintf(stderr, "unexpected engine answer:\n%s\n", out.c_str());
     return 1;
   }
