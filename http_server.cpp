@@ -340,23 +340,27 @@ std::string FailureText(int status) {
 // kLinger without a task.
 class Workers {
  public:
-  void Run(std::function<void()> task) {
+  // False when no thread could be had for the task (it is dropped).
+  bool Run(std::function<void()> task) {
     std::unique_lock lock(mu_);
     queue_.push_back(std::move(task));
     if (queue_.size() <= waiting_) {
       lock.unlock();
       ready_.notify_one();
-      return;
+      return true;
     }
     ++threads_;
     lock.unlock();
     try {
       std::thread([this] { Loop(); }).detach();
+      return true;
     } catch (const std::system_error&) {
       lock.lock();
-      // No thread to be had: a running thread takes the task when it is
-      // free; with none running, the task is dropped (its connection closes).
-      if (--threads_ == 0) queue_.pop_back();
+      // A running thread takes the task when it is free; with none running,
+      // the task is dropped.
+      if (--threads_ != 0) return true;
+      queue_.pop_back();
+      return false;
     }
   }
 
@@ -517,11 +521,14 @@ void StartRequest(const ConnPtr& c) {
   Core& k = c->core;
   ++k.running;
   ++k.started;
-  k.workers.Run([c] {
-    ServeRequest(c);
-    Core& k = c->core;
+  auto finished = [&k] {
     if (--k.running == 0 && k.limits.when_idle) net::post(k.ioc, [&k] { ArmIdle(k); });
+  };
+  bool taken = k.workers.Run([c, finished] {
+    ServeRequest(c);
+    finished();
   });
+  if (!taken) finished();  // no thread to be had: the connection closes
 }
 
 void OnHeaderRead(const ConnPtr& c, beast::error_code ec) {
