@@ -7,6 +7,8 @@
 #  2. Opens ZV_SLOW_CLIENTS (10,000) slow connections (bench/slow_clients.cpp:
 #     one header byte every 10 s, reopened when the server closes them) and,
 #     once they are all open, drives the same normal client again.
+#  3. Closes the slow clients and drives the normal client a third time; the
+#     baseline is the mean of the first and the third run.
 #
 # Every answer of the normal client must be a 2xx with the expected body.
 # The last line is
@@ -68,7 +70,8 @@ alone=$(good_rps "$work/alone.txt")
 echo
 echo "== opening $slow slow clients (one header byte every $interval ms)"
 "$clients" "$port" "$slow" "$interval" >"$work/slow.out" 2>&1 &
-pids+=($!)
+slow_pid=$!
+pids+=("$slow_pid")
 for _ in $(seq 1 240); do
   sleep 0.5
   line=$(tail -1 "$work/slow.out" 2>/dev/null || true)
@@ -91,7 +94,16 @@ run_wrk "$work/beside.txt" -t"$threads" -c"$connections" -d"${seconds}s" --timeo
 beside=$(good_rps "$work/beside.txt")
 echo "slow clients: $(tail -1 "$work/slow.out")"
 
+echo
+echo "== normal client alone again, the slow clients gone"
+kill "$slow_pid"
+wait "$slow_pid" 2>/dev/null || true
+sleep 2
+run_wrk "$work/alone2.txt" -t"$threads" -c"$connections" -d"${seconds}s" --timeout 10s -s "$work/normal.lua" \
+  "http://127.0.0.1:$port"
+alone=$(awk -v a="$alone" -v b="$(good_rps "$work/alone2.txt")" 'BEGIN { printf "%.1f", (a + b) / 2 }')
+
 failed=$(awk '/Non-2xx or 3xx responses:/ { n += $NF } /bad answers:/ { n += $NF }
   /Socket errors:/ { for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+,?$/) n += $i } END { print n + 0 }' "$work/beside.txt")
-echo "normal client: $alone good requests/s alone, $beside beside the slow clients, $failed failed"
+echo "normal client: $alone good requests/s alone (mean of the runs before and after), $beside beside the slow clients, $failed failed"
 awk -v a="$alone" -v b="$beside" -v f="$failed" 'BEGIN { printf "ratio slow_clients %.3f\n", (f > 0 || a == 0) ? 0 : b / a }'
