@@ -394,8 +394,6 @@ class Workers {
   size_t waiting_ = 0, threads_ = 0;
 };
 
-struct Conn;
-
 // Everything one listener shares between its connections. It lives as long as
 // the listener serves, that is for the rest of the process.
 struct Core {
