@@ -3,15 +3,26 @@
 #include <netdb.h>
 #include <poll.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "helpers/log.h"
@@ -222,6 +233,14 @@ void Mux::Serve(Request& req, Response& res) const {
 }
 
 // ---- Connections ----
+//
+// One thread (the listener's) accepts connections and reads every request
+// header asynchronously, so a connection whose header is still arriving, or
+// that idles between requests, costs a socket and a small buffer. Once a
+// header is complete the connection moves to a worker thread, which reads the
+// body, runs the handler and writes the answer with blocking calls, then hands
+// the connection back for its next header. Workers are started as needed
+// (as many as there are requests running) and end after a while without work.
 
 namespace {
 
@@ -231,19 +250,11 @@ class PollStream {
  public:
   PollStream(tcp::socket& s, std::chrono::milliseconds idle) : s_(s), idle_(idle) {}
 
-  void SetDeadline(Clock::time_point d) { deadline_ = d; }
-  void ClearDeadline() { deadline_ = Clock::time_point::max(); }
-  bool received() const { return received_; }
-  void ResetReceived() { received_ = false; }
-
   template <class Buffers>
   size_t read_some(const Buffers& b, beast::error_code& ec) {
     for (;;) {
       size_t n = s_.read_some(b, ec);
-      if (ec != net::error::would_block && ec != net::error::try_again) {
-        if (n > 0) received_ = true;
-        return n;
-      }
+      if (ec != net::error::would_block && ec != net::error::try_again) return n;
       if (!Wait(POLLIN, ec)) return 0;
     }
   }
@@ -272,19 +283,10 @@ class PollStream {
 
  private:
   bool Wait(short events, beast::error_code& ec) {
-    auto limit = idle_;
-    if (deadline_ != Clock::time_point::max()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
-      if (left < limit) limit = left;
-    }
-    if (limit.count() <= 0) {
-      ec = beast::error::timeout;
-      return false;
-    }
     pollfd p{s_.native_handle(), events, 0};
     int rc;
     do {
-      rc = ::poll(&p, 1, static_cast<int>(limit.count()));
+      rc = ::poll(&p, 1, static_cast<int>(idle_.count()));
     } while (rc < 0 && errno == EINTR);
     if (rc == 0) {
       ec = beast::error::timeout;
@@ -300,8 +302,6 @@ class PollStream {
 
   tcp::socket& s_;
   std::chrono::milliseconds idle_;
-  Clock::time_point deadline_ = Clock::time_point::max();
-  bool received_ = false;
 };
 
 const char* Reason(int status) {
@@ -321,114 +321,313 @@ const char* Reason(int status) {
   }
 }
 
-// Answers a request that never reached a handler and ends the connection.
-void WriteFailure(PollStream& stream, int status) {
+// The answer to a request that never reached a handler; the connection ends
+// after it.
+std::string FailureText(int status) {
   bhttp::response<bhttp::string_body> out{static_cast<bhttp::status>(status), 11};
   out.reason(Reason(status));
   out.set(bhttp::field::content_type, "text/plain; charset=utf-8");
   out.set(bhttp::field::connection, "close");
   out.body() = std::to_string(status) + " " + Reason(status);
   out.prepare_payload();
-  beast::error_code ec;
-  bhttp::write(stream, out, ec);
+  std::ostringstream text;
+  text << out;
+  return text.str();
 }
+
+// Threads for the requests whose header is complete: a task is given to a
+// waiting thread, or to a new one when none waits; a thread ends after
+// kLinger without a task.
+class Workers {
+ public:
+  // False when no thread could be had for the task (it is dropped).
+  bool Run(std::function<void()> task) {
+    std::unique_lock lock(mu_);
+    queue_.push_back(std::move(task));
+    if (queue_.size() <= waiting_) {
+      lock.unlock();
+      ready_.notify_one();
+      return true;
+    }
+    ++threads_;
+    lock.unlock();
+    try {
+      std::thread([this] { Loop(); }).detach();
+      return true;
+    } catch (const std::system_error&) {
+      lock.lock();
+      // A running thread takes the task when it is free; with none running,
+      // the task is dropped.
+      if (--threads_ != 0) return true;
+      queue_.pop_back();
+      return false;
+    }
+  }
+
+ private:
+  // Short, so that the stacks a burst's threads used go back to the system
+  // soon after it; the idle hook runs after this.
+  static constexpr auto kLinger = std::chrono::seconds(2);
+
+  void Loop() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      if (queue_.empty()) {
+        ++waiting_;
+        bool got = ready_.wait_for(lock, kLinger, [this] { return !queue_.empty(); });
+        --waiting_;
+        if (!got) break;
+      }
+      auto task = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      task();
+      task = nullptr;  // what the task holds goes before the next wait
+      lock.lock();
+    }
+    --threads_;
+  }
+
+  std::mutex mu_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> queue_;
+  size_t waiting_ = 0, threads_ = 0;
+};
+
+// Everything one listener shares between its connections. It lives as long as
+// the listener serves, that is for the rest of the process.
+struct Core {
+  Core(Handler h, Limits l, size_t max_open) : handler(std::move(h)), limits(std::move(l)), cap(max_open) {}
+
+  net::io_context ioc{1};
+  tcp::acceptor acceptor{ioc};
+  const Handler handler;
+  const Limits limits;
+  const size_t cap;          // open connections at most
+  std::atomic<size_t> open{0};
+  std::atomic<size_t> running{0};   // requests between header and answer
+  std::atomic<uint64_t> started{0};  // requests ever started
+  Workers workers;
+  // Listener thread only:
+  net::steady_timer accept_pause{ioc};
+  net::steady_timer idle_timer{ioc};
+  bool idle_armed = false;
+  uint64_t started_at_arm = 0;
+  bool full_reported = false, accept_failure_reported = false;
+};
+
+struct Conn {
+  Conn(Core& k, tcp::socket s) : core(k), sock(std::move(s)), timer(k.ioc) { ++core.open; }
+  ~Conn() {
+    beast::error_code ec;
+    sock.shutdown(tcp::socket::shutdown_both, ec);
+    sock.close(ec);
+    --core.open;
+  }
+
+  Core& core;
+  tcp::socket sock;
+  net::steady_timer timer;
+  beast::flat_buffer buffer;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser;
+  Clock::time_point deadline;
+  unsigned generation = 0;  // of the timer's arming
+  bool timed_out = false;
+  std::string failure;                 // a failure answer being written
+  std::unique_ptr<char[]> scratch;     // what a lingering close drops
+  size_t dropped = 0;
+};
+using ConnPtr = std::shared_ptr<Conn>;
+
+constexpr size_t kScratch = 16 * 1024;
+
+// Cancels the connection's pending operation once wait has passed.
+void Arm(const ConnPtr& c, Clock::duration wait) {
+  c->timed_out = false;
+  unsigned generation = ++c->generation;
+  c->timer.expires_after(wait);
+  c->timer.async_wait([c, generation](beast::error_code ec) {
+    if (ec || generation != c->generation) return;
+    c->timed_out = true;
+    c->sock.cancel(ec);
+  });
+}
+
+void Disarm(const ConnPtr& c) {
+  ++c->generation;
+  c->timer.cancel();
+}
+
+// The shorter of the idle time and the time left to the deadline.
+Clock::duration NextWait(const Conn& c) {
+  Clock::duration left = c.deadline - Clock::now();
+  return std::min<Clock::duration>(left, c.core.limits.idle_time);
+}
+
+void ReadHeader(const ConnPtr& c);
+void ServeRequest(const ConnPtr& c);
 
 // After an answer that left part of the request unread: stop sending, then
 // read and drop what the client still sends for a short while, so that the
 // answer reaches it rather than being cut off by a reset.
-void LingeringClose(tcp::socket& sock, PollStream& stream, beast::flat_buffer& buffer) {
-  beast::error_code ec;
-  sock.shutdown(tcp::socket::shutdown_send, ec);
-  stream.SetDeadline(Clock::now() + std::chrono::seconds(2));
-  char scratch[16 * 1024];
-  size_t dropped = 0;
-  while (dropped < (8u << 20)) {
-    size_t n = stream.read_some(net::buffer(scratch), ec);
-    if (ec) break;
-    dropped += n;
-  }
+void LingerRead(const ConnPtr& c) {
+  Clock::duration wait = NextWait(*c);
+  if (wait <= Clock::duration::zero() || c->dropped >= (8u << 20)) return;  // closes with c
+  Arm(c, wait);
+  c->sock.async_read_some(net::buffer(c->scratch.get(), kScratch), [c](beast::error_code ec, size_t n) {
+    Disarm(c);
+    if (ec || c->timed_out) return;
+    c->dropped += n;
+    LingerRead(c);
+  });
 }
 
-void Session(tcp::socket sock, const Handler& handler, const Limits& limits) {
+void LingeringClose(const ConnPtr& c) {
   beast::error_code ec;
-  sock.non_blocking(true, ec);
-  sock.set_option(tcp::no_delay(true), ec);
-  PollStream stream(sock, limits.idle_time);
-  beast::flat_buffer buffer;
+  c->sock.shutdown(tcp::socket::shutdown_send, ec);
+  c->deadline = Clock::now() + std::chrono::seconds(2);
+  c->dropped = 0;
+  if (!c->scratch) c->scratch = std::make_unique<char[]>(kScratch);
+  LingerRead(c);
+}
 
-  for (;;) {
-    bhttp::request_parser<bhttp::string_body> parser;
-    parser.header_limit(static_cast<std::uint32_t>(limits.max_header));
-    parser.body_limit(limits.max_body);
-    stream.SetDeadline(Clock::now() + limits.header_time);
-    stream.ResetReceived();
-    bool buffered = buffer.size() > 0;
-    bhttp::read_header(stream, buffer, parser, ec);
-    if (ec) {
-      bool quiet = ec == bhttp::error::end_of_stream || ec == net::error::eof ||
-                   ec == net::error::connection_reset || ec == net::error::broken_pipe ||
-                   (ec == beast::error::timeout && !stream.received() && !buffered);
-      if (!quiet) {
-        int status = ec == bhttp::error::header_limit ? 431
-                     : ec == bhttp::error::body_limit ? 413
-                     : ec == beast::error::timeout    ? 408
-                                                      : 400;
-        WriteFailure(stream, status);
-        LingeringClose(sock, stream, buffer);
-      }
-      break;
+void AnswerFailure(const ConnPtr& c, int status) {
+  c->failure = FailureText(status);
+  Arm(c, c->core.limits.idle_time);
+  net::async_write(c->sock, net::buffer(c->failure), [c](beast::error_code ec, size_t) {
+    Disarm(c);
+    if (ec || c->timed_out) return;
+    LingeringClose(c);
+  });
+}
+
+// Calls the idle hook once no request has run for the idle delay.
+void ArmIdle(Core& k) {
+  if (!k.limits.when_idle || k.idle_armed) return;
+  k.idle_armed = true;
+  k.started_at_arm = k.started.load();
+  k.idle_timer.expires_after(k.limits.idle_delay);
+  k.idle_timer.async_wait([&k](beast::error_code) {
+    k.idle_armed = false;
+    if (k.running.load() != 0) return;  // the request running now re-arms when it ends
+    if (k.started.load() != k.started_at_arm) return ArmIdle(k);
+    k.limits.when_idle();
+  });
+}
+
+void StartRequest(const ConnPtr& c) {
+  Core& k = c->core;
+  ++k.running;
+  ++k.started;
+  auto finished = [&k] {
+    if (--k.running == 0 && k.limits.when_idle) net::post(k.ioc, [&k] { ArmIdle(k); });
+  };
+  bool taken = k.workers.Run([c, finished] {
+    ServeRequest(c);
+    finished();
+  });
+  if (!taken) finished();  // no thread to be had: the connection closes
+}
+
+void OnHeaderRead(const ConnPtr& c, beast::error_code ec) {
+  Disarm(c);
+  if (c->timed_out) ec = beast::error::timeout;
+  if (!ec) {
+    if (c->parser->is_header_done()) return StartRequest(c);
+    return ReadHeader(c);
+  }
+  // The parser takes the header only once it is whole, so bytes in the buffer
+  // are bytes of this request: a client that sent nothing at all and went
+  // away or let the time pass gets no answer.
+  const bool quiet = ec == bhttp::error::end_of_stream || ec == net::error::eof ||
+                     ec == net::error::connection_reset || ec == net::error::broken_pipe ||
+                     ec == net::error::operation_aborted ||
+                     (ec == beast::error::timeout && c->buffer.size() == 0);
+  if (quiet) return;  // closes with c
+  int status = ec == bhttp::error::header_limit ? 431
+               : ec == bhttp::error::body_limit ? 413
+               : ec == beast::error::timeout    ? 408
+                                                : 400;
+  AnswerFailure(c, status);
+}
+
+void ReadHeader(const ConnPtr& c) {
+  Clock::duration wait = NextWait(*c);
+  if (wait <= Clock::duration::zero()) return OnHeaderRead(c, beast::error::timeout);
+  Arm(c, wait);
+  bhttp::async_read_some(c->sock, c->buffer, *c->parser,
+                         [c](beast::error_code ec, size_t) { OnHeaderRead(c, ec); });
+}
+
+// Starts reading a request's header: within the header time from now.
+void NextRequest(const ConnPtr& c) {
+  const Limits& limits = c->core.limits;
+  c->parser.emplace();
+  c->parser->header_limit(static_cast<std::uint32_t>(limits.max_header));
+  c->parser->body_limit(limits.max_body);
+  if (c->buffer.size() == 0) c->buffer.shrink_to_fit();  // an idle connection keeps no buffer
+  c->deadline = Clock::now() + limits.header_time;
+  ReadHeader(c);
+}
+
+// On a worker: the body, the handler and the answer of a request whose header
+// is complete; then the connection goes back to the listener thread.
+void ServeRequest(const ConnPtr& c) {
+  Core& k = c->core;
+  auto& parser = *c->parser;
+  PollStream stream(c->sock, k.limits.idle_time);
+  beast::error_code ec;
+
+  auto& head = parser.get();
+  Request req;
+  req.method = std::string(head.method_string());
+  req.target = std::string(head.target());
+  for (const auto& f : head) req.headers.push_back({std::string(f.name_string()), std::string(f.value())});
+  const bool expects_continue = head.version() >= 11 && EqualFold(req.Get("Expect"), "100-continue");
+
+  bool body_failed = false, body_too_large = false;
+  req.body_reader = [&](std::string& body, std::string& why) -> bool {
+    body.clear();
+    if (body_failed) {
+      why = "the request body could not be read";
+      return false;
     }
-    stream.ClearDeadline();
-
-    auto& head = parser.get();
-    Request req;
-    req.method = std::string(head.method_string());
-    req.target = std::string(head.target());
-    for (const auto& f : head) req.headers.push_back({std::string(f.name_string()), std::string(f.value())});
-    const bool expects_continue = head.version() >= 11 && EqualFold(req.Get("Expect"), "100-continue");
-
-    bool body_failed = false, body_too_large = false;
-    req.body_reader = [&](std::string& body, std::string& why) -> bool {
-      body.clear();
-      if (body_failed) {
-        why = "the request body could not be read";
+    if (!parser.is_done()) {
+      if (expects_continue) {
+        static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        beast::error_code wec;
+        net::write(stream, net::buffer(kContinue), wec);
+      }
+      beast::error_code rec;
+      bhttp::read(stream, c->buffer, parser, rec);
+      if (rec) {
+        body_failed = true;
+        body_too_large = rec == bhttp::error::body_limit;
+        why = "read request body: " + rec.message();
         return false;
       }
-      if (!parser.is_done()) {
-        if (expects_continue) {
-          static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-          beast::error_code wec;
-          net::write(stream, net::buffer(kContinue), wec);
-        }
-        beast::error_code rec;
-        bhttp::read(stream, buffer, parser, rec);
-        if (rec) {
-          body_failed = true;
-          body_too_large = rec == bhttp::error::body_limit;
-          why = "read request body: " + rec.message();
-          return false;
-        }
-      }
-      body = std::move(parser.get().body());
-      parser.get().body().clear();
-      return true;
-    };
-
-    Response res;
-    try {
-      handler(req, res);
-    } catch (const std::exception& e) {
-      res = Response{};
-      Plain(res, 500, "500 Internal Server Error\n");
-      zv::log::Line(std::string("http: handler failed: ") + e.what());
     }
-    if (body_too_large) {
-      res = Response{};
-      Plain(res, 413, "413 Request Entity Too Large\n");
-    }
+    body = std::move(parser.get().body());
+    parser.get().body().clear();
+    return true;
+  };
 
-    const bool complete = parser.is_done() && !body_failed;
-    const bool keep = head.keep_alive() && complete;
+  Response res;
+  try {
+    k.handler(req, res);
+  } catch (const std::exception& e) {
+    res = Response{};
+    Plain(res, 500, "500 Internal Server Error\n");
+    zv::log::Line(std::string("http: handler failed: ") + e.what());
+  }
+  if (body_too_large) {
+    res = Response{};
+    Plain(res, 413, "413 Request Entity Too Large\n");
+  }
+
+  const bool complete = parser.is_done() && !body_failed;
+  const bool keep = head.keep_alive() && complete;
+  {
     bhttp::response<bhttp::string_body> out{static_cast<bhttp::status>(res.status), head.version()};
     out.reason(Reason(res.status));
     for (auto& h : res.headers) out.insert(h.name, h.value);
@@ -441,14 +640,72 @@ void Session(tcp::socket sock, const Handler& handler, const Limits& limits) {
     } else {
       bhttp::write(stream, out, ec);
     }
-    if (ec) break;
-    if (!keep) {
-      if (!complete && !body_failed) LingeringClose(sock, stream, buffer);
-      break;
-    }
   }
-  sock.shutdown(tcp::socket::shutdown_both, ec);
-  sock.close(ec);
+  if (ec) return;  // closes with c
+  if (keep) {
+    net::post(k.ioc, [c] { NextRequest(c); });
+  } else if (!complete && !body_failed) {
+    net::post(k.ioc, [c] { LingeringClose(c); });
+  }
+}
+
+void OnAccepted(Core& k, tcp::socket sock) {
+  beast::error_code ec;
+  if (k.open.load() >= k.cap) {
+    if (!k.full_reported) {
+      k.full_reported = true;
+      zv::log::Line("http: " + std::to_string(k.cap) +
+                    " connections open, the most allowed by the open-file limit; new connections are "
+                    "answered 503 until some close");
+    }
+    static const std::string kBusy =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    sock.non_blocking(true, ec);
+    sock.write_some(net::buffer(kBusy), ec);
+    sock.shutdown(tcp::socket::shutdown_both, ec);
+    sock.close(ec);
+    return;
+  }
+  k.full_reported = false;
+  sock.non_blocking(true, ec);
+  sock.set_option(tcp::no_delay(true), ec);
+  NextRequest(std::make_shared<Conn>(k, std::move(sock)));
+}
+
+void Accept(Core& k) {
+  k.acceptor.async_accept([&k](beast::error_code ec, tcp::socket sock) {
+    if (ec) {
+      // Out of descriptors, or a connection gone before it was taken: wait a
+      // moment and go on accepting.
+      if ((ec == net::error::no_descriptors || ec.value() == ENFILE) && !k.accept_failure_reported) {
+        k.accept_failure_reported = true;
+        zv::log::Line("http: cannot accept connections: " + ec.message() + " (" + std::to_string(k.open.load()) +
+                      " open)");
+      }
+      k.accept_pause.expires_after(std::chrono::milliseconds(20));
+      k.accept_pause.async_wait([&k](beast::error_code) { Accept(k); });
+      return;
+    }
+    k.accept_failure_reported = false;
+    OnAccepted(k, std::move(sock));
+    Accept(k);
+  });
+}
+
+// Raises the open-file limit to its hard limit and returns how many
+// connections may be open: three quarters of the limit (at least 16 files
+// stay for carrier connections, the log and the like).
+size_t ConnectionCap() {
+  rlimit rl{};
+  if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return 1024;
+  if (rl.rlim_cur < rl.rlim_max) {
+    rlimit raised = rl;
+    raised.rlim_cur = rl.rlim_max == RLIM_INFINITY ? std::max<rlim_t>(rl.rlim_cur, 1u << 20) : rl.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) rl = raised;
+  }
+  const size_t files = rl.rlim_cur == RLIM_INFINITY ? (1u << 20) : static_cast<size_t>(rl.rlim_cur);
+  const size_t reserve = std::max<size_t>(16, files / 4);
+  return files > reserve ? files - reserve : 1;
 }
 
 bool PortNumber(const std::string& port, unsigned short& out, std::string& why) {
@@ -484,54 +741,40 @@ std::string ListenAndServe(const std::string& port, Handler handler, Limits limi
   std::string why;
   if (!PortNumber(port, number, why)) return why;
 
-  net::io_context ioc;
-  tcp::acceptor acceptor(ioc);
+  const size_t cap = limits.max_connections != 0 ? limits.max_connections : ConnectionCap();
+  // Shared with connections and workers for the rest of the process.
+  auto* core = new Core(std::move(handler), std::move(limits), cap);
+  tcp::acceptor& acceptor = core->acceptor;
   beast::error_code ec;
   const std::string where = "listen tcp :" + port + ": ";
+  auto fail = [&](std::string text) {
+    delete core;
+    return text;
+  };
   acceptor.open(tcp::v6(), ec);
   if (!ec) {
     acceptor.set_option(net::ip::v6_only(false), ec);
     acceptor.set_option(net::socket_base::reuse_address(true), ec);
     acceptor.bind(tcp::endpoint(net::ip::address_v6::any(), number), ec);
-    if (ec) return where + "bind: " + ec.message();
+    if (ec) return fail(where + "bind: " + ec.message());
   } else {
     acceptor.open(tcp::v4(), ec);
-    if (ec) return where + "socket: " + ec.message();
+    if (ec) return fail(where + "socket: " + ec.message());
     acceptor.set_option(net::socket_base::reuse_address(true), ec);
     acceptor.bind(tcp::endpoint(net::ip::address_v4::any(), number), ec);
-    if (ec) return where + "bind: " + ec.message();
+    if (ec) return fail(where + "bind: " + ec.message());
   }
   acceptor.listen(net::socket_base::max_listen_connections, ec);
-  if (ec) return where + "listen: " + ec.message();
+  if (ec) return fail(where + "listen: " + ec.message());
 
-  auto shared = std::make_shared<Handler>(std::move(handler));
-  auto active = std::make_shared<std::atomic<size_t>>(0);
+  Accept(*core);
   for (;;) {
-    tcp::socket sock(ioc);
-    acceptor.accept(sock, ec);
-    if (ec) {
-      // Out of descriptors or a connection gone before it was taken: wait a
-      // moment and go on accepting.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      continue;
-    }
-    if (active->load() >= limits.max_connections) {
-      static const std::string kBusy =
-          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      sock.non_blocking(true, ec);
-      sock.write_some(net::buffer(kBusy), ec);
-      sock.close(ec);
-      continue;
-    }
-    ++*active;
     try {
-      std::thread([sock = std::move(sock), shared, active, limits]() mutable {
-        Session(std::move(sock), *shared, limits);
-        --*active;
-      }).detach();
-    } catch (const std::system_error&) {
-      --*active;  // no thread to be had: the socket closes with the lambda
+      core->ioc.run();
+    } catch (const std::exception& e) {
+      zv::log::Line(std::string("http: ") + e.what());
     }
+    core->ioc.restart();
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A small HTTP/1.1 server: pattern routing over cleaned paths, and a listener
-// that serves every connection on a thread of its own, so a handler that waits
-// (on a carrier, say) never holds up the other connections.
+// that reads request headers without holding a thread and runs each request
+// whose header is complete on a worker thread of its own, so a handler that
+// waits (on a carrier, say) never holds up the other connections, and a slow
+// or idle client costs only its socket and a small buffer.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -85,7 +87,16 @@ struct Limits {
   // The longest wait for the next bytes of a body or for the client to take
   // the answer. No limit is set on the handler itself.
   std::chrono::milliseconds idle_time{60'000};
-  size_t max_connections = 10'000;  // beyond this, new connections get 503
+  // Beyond this many open connections, new ones are answered 503 (logged once
+  // each time the cap is reached). 0: the listener raises the open-file limit
+  // to its hard limit and allows three quarters of it.
+  size_t max_connections = 0;
+  // Called on the listener's thread once no request has been running for
+  // idle_delay (after each burst, not while requests keep coming), e.g. to
+  // hand freed memory back to the system. Worker threads left idle by a burst
+  // end after 2 s, so the default delay comes after them.
+  std::function<void()> when_idle;
+  std::chrono::milliseconds idle_delay{3000};
 };
 
 // Listens on every local address at port ("8080"; a service name is looked

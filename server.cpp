@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <malloc.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -249,7 +250,10 @@ int RunServer(const Options& options, const std::string& folder) {
 
   std::cout << "Starting Zolverastone server on port " << options.Port << "\nCtrl + C to close\n" << std::flush;
 
-  const std::string err = http::ListenAndServe(options.Port, mux.AsHandler());
+  http::Limits limits;
+  // After a burst, hand the memory its requests freed back to the system.
+  limits.when_idle = [] { ::malloc_trim(0); };
+  const std::string err = http::ListenAndServe(options.Port, mux.AsHandler(), limits);
   const std::string line = "ListenAndServe:  " + err;
   zv::log::Line(line);
   std::cerr << line << "\n" << std::flush;

@@ -1,6 +1,6 @@
 // A stand-in for a slow carrier in the load benchmark: the program's own HTTP
-// server (one thread per connection) with one handler that waits a fixed time
-// before it answers, as a handler waiting on a carrier does.
+// server (a worker thread per running request) with one handler that waits a
+// fixed time before it answers, as a handler waiting on a carrier does.
 //
 //   zv_server_delay PORT DELAY_MS
 //

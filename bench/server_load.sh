@@ -6,8 +6,8 @@
 #     request the engine answers without calling a carrier
 #     ({"carrier":"fedex","action":"pickuprate"}: code 200, data null).
 #  2. Starts the delay server (bench/server_delay.cpp: the same HTTP server,
-#     one thread per connection, whose handler waits a fixed time as a
-#     handler waiting on a slow carrier does) and drives it with many
+#     whose handler waits a fixed time as a handler waiting on a slow
+#     carrier does) and drives it with many
 #     connections, to show that concurrency holds: requests/s should come
 #     close to connections / delay.
 #
@@ -26,52 +26,11 @@ threads=${ZV_BENCH_THREADS:-4}
 delay_ms=${ZV_DELAY_MS:-200}
 delay_connections=${ZV_DELAY_CONNECTIONS:-500}
 
-program="$build/zolverastone"
+source bench/bench_common.sh
+need_packages wrk:wrk curl:curl
+program=$(need_built "$build/zolverastone")
 delay_server="$build/zv_server_delay"
-if [[ ! -x "$program" ]]; then
-  echo "no $program: build first (./setup.sh)" >&2
-  exit 1
-fi
-if ! command -v wrk >/dev/null; then
-  echo "wrk is missing (apt-get install wrk)" >&2
-  exit 1
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A loopback port nothing answers on.
-free_port() {
-  local port
-  for _ in $(seq 1 200); do
-    port=$((20000 + RANDOM % 30000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  echo "no free port found" >&2
-  exit 1
-}
-
-wait_until_up() {
-  local url=$1
-  for _ in $(seq 1 200); do
-    if curl -s -o /dev/null --noproxy '*' "$url"; then return; fi
-    sleep 0.05
-  done
-  echo "server at $url did not come up" >&2
-  exit 1
-}
-
-# Raise the descriptor limit for the many connections of the second run.
-ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+start_work
 
 # ---- 1. The API ----
 ln "$program" "$work/zolverastone" 2>/dev/null || cp "$program" "$work/zolverastone"
