@@ -683,6 +683,14 @@ HttpResponse Exchange(const HttpRequest& request) {
       sessions = trust->Sessions(*identity + "\n" + origin->host + ":" + origin->port);
     }
   }
+  // An exchange that keeps no session for later still gets a share of its
+  // own, dropped with it: a pooled handle that ran once without any share
+  // would keep a private session cache that attaching a share later leaks.
+  std::unique_ptr<SessionShare> own_sessions;
+  if (!sessions) {
+    own_sessions = std::make_unique<SessionShare>();
+    sessions = own_sessions->get();
+  }
 
   Handle handle(request.KeepAlive);
   if (!handle.get()) {
