@@ -1,6 +1,7 @@
 // SOAP client: writing the envelope, decoding an answer, and one whole
 // exchange against the loopback mock carrier (HTTPS, new connection per call).
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 
 #include <string>
 
@@ -36,9 +37,11 @@ xml::Element RateRequest() {
   return req;
 }
 
-std::string RateAnswer() {
+// A rate answer with `shipments` rated shipments (12: about 4 KB; 106: about
+// 34 KB, the size of a large shop answer).
+std::string RateAnswer(int shipments = 12) {
   std::string rated;
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < shipments; ++i) {
     rated += "<rate:RatedShipment><rate:Service><rate:Code>0" + std::to_string(i) +
              "</rate:Code></rate:Service><rate:TotalCharges><rate:CurrencyCode>USD</rate:CurrencyCode>"
              "<rate:MonetaryValue>" + std::to_string(10 + i) + ".25</rate:MonetaryValue></rate:TotalCharges>"
@@ -85,7 +88,7 @@ void BM_DecodeAnswer(benchmark::State& state) {
   soap::SOAPClient c = Client("https://127.0.0.1/webservices/Rate");
   transport::HttpResponse resp;
   resp.StatusCode = 200;
-  resp.Body = RateAnswer();
+  resp.Body = RateAnswer(static_cast<int>(state.range(0)));
   state.SetBytesProcessed(0);
   for (auto _ : state) {
     double sum = 0;
@@ -95,7 +98,20 @@ void BM_DecodeAnswer(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * resp.Body.size()));
 }
-BENCHMARK(BM_DecodeAnswer);
+BENCHMARK(BM_DecodeAnswer)->Arg(12)->Arg(106);
+
+// The floor for BM_DecodeAnswer: pugixml alone parsing the same bytes.
+void BM_PugixmlParse(benchmark::State& state) {
+  const std::string body = RateAnswer(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    auto r = doc.load_buffer(body.data(), body.size());
+    if (!r) state.SkipWithError(r.description());
+    benchmark::DoNotOptimize(doc.first_child().internal_object());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_PugixmlParse)->Arg(12)->Arg(106);
 
 void BM_CallThroughMock(benchmark::State& state) {
   zv::log::Discard();

@@ -1,7 +1,8 @@
 // One exchange with the loopback mock carrier over HTTPS: pooled (connection
-// reused) and KeepAlive=false (new connection and TLS handshake each time),
-// each beside the same exchange made with bare libcurl, which shows what the
-// mock and the loopback cost without our layer.
+// reused) and KeepAlive=false (new connection each time: a full handshake
+// against a carrier that resumes no session, a resumed one against a
+// carrier that does), each beside the same exchange made with bare libcurl,
+// which shows what the mock and the loopback cost without our layer.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -14,19 +15,22 @@ namespace {
 
 using zv::mock::MockCarrier;
 
-MockCarrier& Mock() {
-  static MockCarrier* mock = [] {
-    auto* m = new MockCarrier();
-    m->SetDefaultAnswer({.Status = 200, .Headers = {{"Content-Type", "text/xml"}}, .Body = std::string(2000, 'r')});
-    return m;
-  }();
-  return *mock;
+MockCarrier* MakeMock(bool resumption) {
+  auto* m = new MockCarrier(MockCarrier::Options{.Resumption = resumption});
+  m->SetDefaultAnswer({.Status = 200, .Headers = {{"Content-Type", "text/xml"}}, .Body = std::string(2000, 'r')});
+  return m;
+}
+
+MockCarrier& Mock(bool resumption = false) {
+  static MockCarrier* full = MakeMock(false);
+  static MockCarrier* resuming = MakeMock(true);
+  return resumption ? *resuming : *full;
 }
 
 const std::string kBody = "<RateRequest>" + std::string(1500, 'q') + "</RateRequest>";
 
-void RunOurs(benchmark::State& state, bool keep_alive) {
-  MockCarrier& mock = Mock();
+void RunOurs(benchmark::State& state, bool keep_alive, bool resumption = false) {
+  MockCarrier& mock = Mock(resumption);
   zv::mock::ScopedEnv env("ZV_CA_BUNDLE", mock.CAFile());
   env.Unset("https_proxy");
   env.Unset("HTTPS_PROXY");
@@ -80,12 +84,14 @@ void RunRaw(benchmark::State& state, bool keep_alive) {
 
 void BM_Exchange_Pooled(benchmark::State& state) { RunOurs(state, true); }
 void BM_Exchange_NoKeepAlive(benchmark::State& state) { RunOurs(state, false); }
+void BM_Exchange_NoKeepAlive_ResumingCarrier(benchmark::State& state) { RunOurs(state, false, true); }
 void BM_RawCurl_Reused(benchmark::State& state) { RunRaw(state, true); }
 void BM_RawCurl_Fresh(benchmark::State& state) { RunRaw(state, false); }
 
 BENCHMARK(BM_Exchange_Pooled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCurl_Reused)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Exchange_NoKeepAlive)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Exchange_NoKeepAlive_ResumingCarrier)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCurl_Fresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -31,7 +31,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 // Short rendering of a decoded envelope for the log.
-std::string RenderEnvelope(const xml::Node& envelope, const xml::Node& body, const std::string& content) {
+std::string RenderEnvelope(const xml::Node& envelope, const xml::Node& body, size_t content_bytes) {
   std::string out = "{Header:";
   out += envelope.Child("Header", kEnvelopeNS) ? "present" : "absent";
   out += " Body:{Fault:";
@@ -41,7 +41,7 @@ std::string RenderEnvelope(const xml::Node& envelope, const xml::Node& body, con
   } else {
     out += "none";
   }
-  out += " Content:" + std::to_string(content.size()) + " bytes}}";
+  out += " Content:" + std::to_string(content_bytes) + " bytes}}";
   return out;
 }
 
@@ -256,16 +256,19 @@ std::optional<CallError> SOAPClient::DecodeAnswer(const transport::HttpResponse&
   if (envelope_node.LocalName() != "Envelope" || envelope_node.NamespaceURI() != kEnvelopeNS)
     return CallError{"expected element type <Envelope> but have <" + envelope_node.LocalName() + ">", std::nullopt};
 
+  // The Body's content is read where it stands in the one parsed document,
+  // so prefixes declared on the Envelope or the Body stay in scope.
   xml::Node body = envelope_node.Child("Body", kEnvelopeNS);
-  std::string body_content = body.InnerXML();
-  if (body_content.empty()) {
+  if (!body.HasInnerXML()) {
     if (p.Logs & kLogEmptyBody)
-      log::Line("empty response body envelope " + RenderEnvelope(envelope_node, body, body_content) + " body ");
+      log::Line("empty response body envelope " + RenderEnvelope(envelope_node, body, 0) + " body ");
     return std::nullopt;
   }
-  if (p.Logs & kLogResponse)
-    log::Line("response envelope " + RenderEnvelope(envelope_node, body, body_content) + " body " +
-              MaskBody(body_content));
+  if (p.Logs & kLogResponse) {
+    std::string body_content = body.InnerXML();
+    std::string rendered = RenderEnvelope(envelope_node, body, body_content.size());
+    log::Line("response envelope " + rendered + " body " + MaskBody(std::move(body_content)));
+  }
 
   if (xml::Node fault = body.Child("Fault", kEnvelopeNS)) {
     SOAPFault f;
@@ -278,10 +281,10 @@ std::optional<CallError> SOAPClient::DecodeAnswer(const transport::HttpResponse&
     return CallError{std::move(message), std::move(f)};
   }
 
-  auto content_doc = xml::Document::Parse(body_content, &err);
-  if (!content_doc) return CallError{err, std::nullopt};
+  xml::Node content = body.FirstChildElement();
+  if (!content) return CallError{"no element found", std::nullopt};
   if (decode) {
-    if (auto e = decode(content_doc->Root())) return CallError{*e, std::nullopt};
+    if (auto e = decode(content)) return CallError{*e, std::nullopt};
   }
   return std::nullopt;
 }

@@ -41,8 +41,10 @@
 //   (UTF-8), else the decoding failure is returned. A Body without content
 //   is a success with the decoder not called ("empty response body ...").
 //   A Fault in the Body is returned with the profile's fault text. Else the
-//   Body's content is read as a document of its own and its first element
-//   is handed to the decoder; a content without element is a failure.
+//   first element of the Body's content is handed to the decoder, read in
+//   place in the parsed envelope (namespace prefixes declared on the
+//   Envelope or the Body resolve); a content without element is a failure
+//   ("no element found").
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -83,8 +85,8 @@ struct CallError {
 
 // Reads the Body's content into the caller's record; returns an error text
 // on failure, nullopt when fine. `content` is the first element of the
-// content (its own document: prefixes declared only on the Envelope or Body
-// are not declared there).
+// content, within the envelope's document (prefixes declared on the
+// Envelope or the Body are in scope).
 using Decoder = std::function<std::optional<std::string>(const xml::Node& content)>;
 
 // Decoder helper: nullopt when n is the element local_name in namespace ns,

@@ -8,16 +8,23 @@
 // reuse and is cleaned up (closing its connection) at the end.
 //
 // Trust: the system store (curl's built-in CA file and folder) is read once
-// per process, and the PEM certificates of the ZV_CA_BUNDLE file once per
-// version of that file. The SSL_CTX callback gives every new TLS context a
-// fresh X509 store holding both, so the bundle is trusted in addition to the
-// system store, and curl itself reads no CA file (with OpenSSL 3, parsing the
-// system file costs tens of milliseconds per handshake). Verification of the
-// peer and its host name is always on; there is no switch to turn it off.
+// per process, and one X509 store holding it and the PEM certificates of the
+// ZV_CA_BUNDLE file is built once per version of that file. The SSL_CTX
+// callback hands that one store to every new TLS context, so the bundle is
+// trusted in addition to the system store, and curl itself reads no CA file
+// (with OpenSSL 3, parsing the system file costs tens of milliseconds per
+// handshake, and filling a store with its anchors most of a millisecond).
+// Verification of the peer and its host name is always on; there is no
+// switch to turn it off.
+//
+// Sessions: each exchange still opens its own connection where it asks for
+// one, but a TLS session made with the same origin under the same store and
+// client identity is resumed, which saves the full handshake.
 #include "transport/http.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -163,8 +170,95 @@ const SystemStore& System() {
   return *system;
 }
 
-// The extra bundle, keyed by path and the file's size and modification time.
-std::shared_ptr<const Anchors> BundleAnchors(const std::string& path) {
+// TLS sessions kept for resumption: one curl share per carrier origin and
+// client identity, so a session is only ever offered again to the host it
+// was made with and with the same client certificate (or again without one).
+class SessionShare {
+ public:
+  SessionShare() : share_(curl_share_init()) {
+    if (!share_) return;
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    if (curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK) {
+      curl_share_cleanup(share_);
+      share_ = nullptr;
+    }
+  }
+  ~SessionShare() {
+    if (share_) curl_share_cleanup(share_);
+  }
+  SessionShare(const SessionShare&) = delete;
+  SessionShare& operator=(const SessionShare&) = delete;
+  CURLSH* get() const { return share_; }
+
+ private:
+  static std::mutex& MutexFor(void* self, curl_lock_data data) {
+    auto* s = static_cast<SessionShare*>(self);
+    size_t i = static_cast<size_t>(data);
+    return s->mu_[i < kLocks ? i : 0];
+  }
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) { MutexFor(self, data).lock(); }
+  static void Unlock(CURL*, curl_lock_data data, void* self) { MutexFor(self, data).unlock(); }
+
+  static constexpr size_t kLocks = CURL_LOCK_DATA_LAST;
+  CURLSH* share_;
+  std::mutex mu_[kLocks];
+};
+
+// The anchors every TLS context trusts (system store plus the ZV_CA_BUNDLE
+// file), built once per version of the bundle file and shared by all
+// contexts, with the session caches made under it. Never changed once
+// built. A new version of the bundle gives a new Trust with empty session
+// caches, so a session verified under the old anchors is not resumed.
+class Trust {
+ public:
+  explicit Trust(const Anchors* bundle) {
+    const SystemStore& system = System();
+    store_ = X509_STORE_new();
+    if (!store_) return;
+    for (X509* c : system.certs->certs) X509_STORE_add_cert(store_, c);
+    if (bundle) {
+      for (X509* c : bundle->certs) X509_STORE_add_cert(store_, c);  // duplicates are ignored
+    }
+    if (!system.folder.empty()) X509_STORE_load_path(store_, system.folder.c_str());
+    // curl would add the partial-chain flag to each context's store after
+    // handing it over; it is set here once instead (and curl told not to),
+    // so no handshake ever writes to the shared store.
+    X509_STORE_set_flags(store_, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+    ERR_clear_error();
+  }
+  ~Trust() {
+    if (store_) X509_STORE_free(store_);
+  }
+  Trust(const Trust&) = delete;
+  Trust& operator=(const Trust&) = delete;
+
+  X509_STORE* store() const { return store_; }
+
+  // The session cache for an origin and client identity, or null when too
+  // many are kept already (the exchange then makes a full handshake).
+  CURLSH* Sessions(const std::string& key) const {
+    std::lock_guard lock(mu_);
+    auto it = shares_.find(key);
+    if (it == shares_.end()) {
+      if (shares_.size() >= kMaxShares) return nullptr;
+      it = shares_.emplace(key, std::make_unique<SessionShare>()).first;
+    }
+    return it->second->get();
+  }
+
+ private:
+  static constexpr size_t kMaxShares = 256;
+  X509_STORE* store_ = nullptr;
+  mutable std::mutex mu_;
+  mutable std::map<std::string, std::unique_ptr<SessionShare>> shares_;
+};
+
+// The trust for the current ZV_CA_BUNDLE setting: keyed by the file's path,
+// size and modification time (only the latest version of each path is
+// kept); an unset or unreadable bundle gives the system store alone.
+std::shared_ptr<const Trust> CurrentTrust(const std::string& path) {
   struct Key {
     std::string path;
     off_t size;
@@ -174,17 +268,19 @@ std::shared_ptr<const Anchors> BundleAnchors(const std::string& path) {
     }
   };
   static std::mutex mu;
-  static auto* cache = new std::map<Key, std::shared_ptr<const Anchors>>;
+  static auto* cache = new std::map<Key, std::shared_ptr<const Trust>>;
   static auto* reported = new std::set<std::string>;
+  static std::shared_ptr<const Trust>* system_only = nullptr;
 
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    std::lock_guard lock(mu);
-    if (reported->insert(path).second) zv::log::Line("CA bundle cannot be read: " + path);
-    return nullptr;
+  const bool readable = !path.empty() && ::stat(path.c_str(), &st) == 0;
+  std::lock_guard lock(mu);
+  if (!readable) {
+    if (!path.empty() && reported->insert(path).second) zv::log::Line("CA bundle cannot be read: " + path);
+    if (!system_only) system_only = new std::shared_ptr<const Trust>(std::make_shared<Trust>(nullptr));
+    return *system_only;
   }
   Key key{path, st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  std::lock_guard lock(mu);
   if (auto it = cache->find(key); it != cache->end()) return it->second;
   auto anchors = ReadPEMFile(path);
   if (anchors->certs.empty() && reported->insert(path).second) {
@@ -193,31 +289,36 @@ std::shared_ptr<const Anchors> BundleAnchors(const std::string& path) {
   for (auto it = cache->begin(); it != cache->end();) {  // older versions of the file
     it = it->first.path == path ? cache->erase(it) : std::next(it);
   }
-  (*cache)[key] = anchors;
-  return anchors;
+  auto trust = std::make_shared<const Trust>(anchors.get());
+  (*cache)[key] = trust;
+  return trust;
 }
 
-struct Trust {
-  std::shared_ptr<const Anchors> bundle;  // may be null
-};
-
-// Gives each new TLS context a store of its own holding the system anchors
-// and the bundle's. Parsed certificates are shared (reference-counted); the
-// store is not, so curl may set its flags on it freely.
+// Gives each new TLS context the shared store (reference-counted: the
+// context holds it for as long as it lives).
 CURLcode InstallStore(CURL*, void* ssl_ctx, void* data) {
   const auto* trust = static_cast<const Trust*>(data);
-  const SystemStore& system = System();
-  X509_STORE* store = X509_STORE_new();
-  if (!store) return CURLE_OUT_OF_MEMORY;
-  for (X509* c : system.certs->certs) X509_STORE_add_cert(store, c);
-  if (trust && trust->bundle) {
-    for (X509* c : trust->bundle->certs) X509_STORE_add_cert(store, c);  // duplicates are ignored
-  }
-  if (!system.folder.empty()) X509_STORE_load_path(store, system.folder.c_str());
-  X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST);
-  ERR_clear_error();
-  SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);  // takes ownership
+  if (!trust || !trust->store()) return CURLE_OUT_OF_MEMORY;
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), trust->store());
   return CURLE_OK;
+}
+
+// The client identity of a request: a digest of its certificate and key,
+// "-" without a certificate; nullopt when it cannot be told (the exchange
+// then shares no sessions).
+std::optional<std::string> ClientIdentity(const HttpRequest& req) {
+  if (!req.Cert || req.Cert->CertPEM.empty()) return std::string("-");
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 &&
+            EVP_DigestUpdate(ctx, req.Cert->CertPEM.data(), req.Cert->CertPEM.size()) == 1 &&
+            EVP_DigestUpdate(ctx, "\n", 1) == 1 &&
+            EVP_DigestUpdate(ctx, req.Cert->KeyPEM.data(), req.Cert->KeyPEM.size()) == 1 &&
+            EVP_DigestFinal_ex(ctx, md, &len) == 1;
+  EVP_MD_CTX_free(ctx);
+  if (!ok) return std::nullopt;
+  return "c" + std::string(reinterpret_cast<const char*>(md), len);
 }
 
 // ---- URL helpers -----------------------------------------------------------
@@ -352,7 +453,7 @@ bool HasHeader(const HttpRequest& r, std::string_view name) {
 // Runs one transfer of method/url with the request's settings.
 // Returns false with *error set on a transport failure.
 bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const std::string& url,
-              bool send_body, const Trust* trust, Collected* out, int64_t* status, std::string* location,
+              bool send_body, const Trust* trust, CURLSH* sessions, Collected* out, int64_t* status, std::string* location,
               std::chrono::nanoseconds* until_headers, std::string* error) {
   curl_easy_reset(h);  // nothing carries over from an earlier use or hop; connections stay
   char errbuf[CURL_ERROR_SIZE] = {0};
@@ -371,12 +472,17 @@ bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const 
   // TLS: always verified.
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_PARTIALCHAIN));  // see Trust
   // The store is installed by InstallStore; curl reads no CA file itself.
   curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &InstallStore);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, const_cast<Trust*>(trust));
+  // Sessions: resumed on a new connection to the same origin with the same
+  // client identity under the same trust; curl also matches host, port and
+  // TLS settings itself before offering one.
+  if (sessions) curl_easy_setopt(h, CURLOPT_SHARE, sessions);
   if (req.Cert && !req.Cert->CertPEM.empty()) {
     curl_blob cert{const_cast<char*>(req.Cert->CertPEM.data()), req.Cert->CertPEM.size(), CURL_BLOB_COPY};
     curl_easy_setopt(h, CURLOPT_SSLCERT_BLOB, &cert);
@@ -476,6 +582,7 @@ bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const 
   // The handle must not keep pointers to this frame's buffers.
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+  if (sessions) curl_easy_setopt(h, CURLOPT_SHARE, nullptr);  // the share may go before the handle
   if (rc != CURLE_OK) {
     if (out->idle_expired) {
       *error = "no answer from the carrier for " + std::to_string(out->idle_limit.count()) + " s";
@@ -568,9 +675,22 @@ HttpResponse Exchange(const HttpRequest& request) {
   }
 
   GlobalInit();
-  Trust trust;
-  if (std::string bundle = CABundle(); !bundle.empty()) trust.bundle = BundleAnchors(bundle);
-  (void)System();  // read once, outside any handshake
+  // Built outside any handshake; held until the exchange ends.
+  const std::shared_ptr<const Trust> trust = CurrentTrust(CABundle());
+  CURLSH* sessions = nullptr;
+  if (origin->scheme == "https") {
+    if (auto identity = ClientIdentity(request)) {
+      sessions = trust->Sessions(*identity + "\n" + origin->host + ":" + origin->port);
+    }
+  }
+  // An exchange that keeps no session for later still gets a share of its
+  // own, dropped with it: a pooled handle that ran once without any share
+  // would keep a private session cache that attaching a share later leaks.
+  std::unique_ptr<SessionShare> own_sessions;
+  if (!sessions) {
+    own_sessions = std::make_unique<SessionShare>();
+    sessions = own_sessions->get();
+  }
 
   Handle handle(request.KeepAlive);
   if (!handle.get()) {
@@ -586,7 +706,7 @@ HttpResponse Exchange(const HttpRequest& request) {
     got.idle_limit = idle_limit;
     std::string location, error;
     int64_t status = 0;
-    bool ok = Transfer(handle.get(), request, method, url, send_body, &trust, &got, &status, &location,
+    bool ok = Transfer(handle.get(), request, method, url, send_body, trust.get(), sessions, &got, &status, &location,
                        &resp.HeadersDuration, &error);
     resp.StatusCode = status;
     resp.Headers = std::move(got.headers);

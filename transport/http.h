@@ -81,7 +81,10 @@ struct HttpResponse {
 // At most kMaxRedirects redirects are followed; one more is a failure.
 // Credentials are never sent on to another host on a redirect, redirects to
 // plain http are refused, and a request carrying credentials is refused
-// before anything is sent when its address is not https.
+// before anything is sent when its address is not https. A new connection
+// resumes an earlier TLS session of the same host and port, client
+// certificate (or none) and version of the CA bundle; anything else makes a
+// full, verified handshake.
 HttpResponse Exchange(const HttpRequest& request);
 
 inline constexpr size_t kMaxAnswerBytes = size_t{64} << 20;

@@ -1,11 +1,13 @@
 // The reader over pugixml: local-name matching, raw inner XML sliced from
-// the kept source text, number rules and in-place masking.
+// the kept source text at the parser's offsets, number rules and in-place
+// masking.
 #include <pugixml.hpp>
 
 #include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xml/scan.h"
 #include "xml/xml.h"
@@ -121,7 +123,90 @@ bool Node::HasAttr(std::string_view local_name) const {
 
 namespace {
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Skips what the parser read but does not keep inside an element: blanks,
+// comments and processing instructions. npos when one is unterminated.
+size_t SkipDropped(std::string_view src, size_t pos) {
+  while (pos < src.size()) {
+    if (IsBlank(src[pos])) {
+      ++pos;
+    } else if (src.compare(pos, 4, "<!--") == 0) {
+      size_t j = src.find("-->", pos + 4);
+      if (j == std::string_view::npos) return j;
+      pos = j + 3;
+    } else if (src.compare(pos, 2, "<?") == 0) {
+      size_t j = src.find("?>", pos + 2);
+      if (j == std::string_view::npos) return j;
+      pos = j + 2;
+    } else {
+      break;
+    }
+  }
+  return pos;
+}
+
+// The spans of an element from the parser's own offsets: its start tag, and
+// its end tag found by following its last children down and their end tags
+// back up, so only the element's tags and the tail of its last descendants
+// are read, never its whole content. Iterative: any depth the parser took.
+bool SpansFromTree(std::string_view src, pugi::xml_node element, scan::ElementSpan* span) {
+  std::vector<pugi::xml_node> open;  // elements on the last-child chain still to close
+  size_t pos = scan::npos;
+  for (pugi::xml_node cur = element;;) {
+    ptrdiff_t off = cur.offset_debug();
+    if (off <= 0 || static_cast<size_t>(off) > src.size() || src[static_cast<size_t>(off) - 1] != '<') return false;
+    bool self_closing = false;
+    size_t after = scan::StartTagEnd(src, static_cast<size_t>(off) - 1, &self_closing);
+    if (after == scan::npos) return false;
+    if (cur == element) span->content_begin = after;
+    if (self_closing) {
+      pos = after;
+      break;
+    }
+    open.push_back(cur);
+    pugi::xml_node last = cur.last_child();
+    if (!last) {
+      pos = after;
+      break;
+    }
+    if (last.type() == pugi::node_element) {
+      cur = last;
+      continue;
+    }
+    ptrdiff_t text_off = last.offset_debug();
+    if (text_off < 0 || static_cast<size_t>(text_off) > src.size()) return false;
+    if (last.type() == pugi::node_pcdata) {
+      pos = src.find('<', static_cast<size_t>(text_off));
+    } else if (last.type() == pugi::node_cdata) {
+      pos = src.find("]]>", static_cast<size_t>(text_off));
+      if (pos != scan::npos) pos += 3;
+    } else {
+      return false;
+    }
+    if (pos == scan::npos) return false;
+    break;
+  }
+  if (open.empty()) {  // the element itself is self-closing
+    span->content_end = span->end = pos;
+    return true;
+  }
+  while (!open.empty()) {
+    pos = SkipDropped(src, pos);
+    if (pos == scan::npos || src.compare(pos, 2, "</") != 0) return false;
+    size_t gt = src.find('>', pos);
+    if (gt == scan::npos) return false;
+    if (open.size() == 1) span->content_end = pos;
+    pos = gt + 1;
+    open.pop_back();
+  }
+  span->end = pos;
+  return true;
+}
+
 bool SpanOf(const std::string& src, pugi::xml_node n, scan::ElementSpan* span) {
+  if (SpansFromTree(src, n, span)) return true;
+  // Source the tree does not account for: read the element's text itself.
   ptrdiff_t off = n.offset_debug();
   if (off <= 0 || static_cast<size_t>(off) > src.size()) return false;
   return scan::Element(src, static_cast<size_t>(off) - 1, span);
@@ -136,6 +221,23 @@ std::string Node::InnerXML() const {
   return doc_->src.substr(span.content_begin, span.content_end - span.content_begin);
 }
 
+bool Node::HasInnerXML() const {
+  if (!exists()) return false;
+  pugi::xml_node n = ToPugi(node_);
+  if (n.first_child()) return true;
+  // Nothing kept, but a comment or processing instruction may stand there.
+  scan::ElementSpan span;
+  return SpanOf(doc_->src, n, &span) && span.content_end > span.content_begin;
+}
+
+Node Node::FirstChildElement() const {
+  if (!exists()) return {};
+  for (pugi::xml_node c = ToPugi(node_).first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element) return Node(doc_, c.internal_object());
+  }
+  return {};
+}
+
 std::string Node::OuterXML() const {
   if (!exists()) return "";
   scan::ElementSpan span;
@@ -145,13 +247,31 @@ std::string Node::OuterXML() const {
   return doc_->src.substr(lt, span.end - lt);
 }
 
+namespace {
+
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+
+pugi::xml_parse_result Load(detail::Parsed* parsed) {
+  return parsed->doc.load_buffer(parsed->src.data(), parsed->src.size(), kParseFlags, pugi::encoding_utf8);
+}
+
+}  // namespace
+
 std::optional<Document> Document::Parse(std::string_view text, std::string* error) {
   auto parsed = std::make_shared<detail::Parsed>();
-  size_t end = scan::FirstElementEnd(text);
-  parsed->src = std::string(end == scan::npos ? text : text.substr(0, end));
-  constexpr unsigned kFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-  pugi::xml_parse_result r = parsed->doc.load_buffer(parsed->src.data(), parsed->src.size(), kFlags,
-                                                     pugi::encoding_utf8);
+  parsed->src = std::string(text);
+  pugi::xml_parse_result r = Load(parsed.get());
+  if (!r || !parsed->doc.document_element()) {
+    // Only the first element counts: whatever follows its end tag may be
+    // anything. Cut the text there and read it again (only texts the whole
+    // parse refused come this way).
+    size_t end = scan::FirstElementEnd(text);
+    if (end != scan::npos && end < text.size()) {
+      parsed = std::make_shared<detail::Parsed>();
+      parsed->src = std::string(text.substr(0, end));
+      r = Load(parsed.get());
+    }
+  }
   if (r.status == pugi::status_no_document_element) {
     if (error) *error = "no element found";
     return std::nullopt;

@@ -151,6 +151,11 @@ class Node {
   // The raw XML between the element's start and end tags, as in the source
   // (entities, whitespace and comments untouched); "" when missing.
   std::string InnerXML() const;
+  // Whether anything at all stands between the start and end tags
+  // (whitespace and comments count): !InnerXML().empty() without the copy.
+  bool HasInnerXML() const;
+  // The first child element, whatever its name (empty node when none).
+  Node FirstChildElement() const;
   // The element itself as in the source, tags included.
   std::string OuterXML() const;
 

@@ -392,12 +392,18 @@ void MockCarrier::Impl::Start() {
     STACK_OF(X509_NAME)* names = sk_X509_NAME_new_null();
     sk_X509_NAME_push(names, X509_NAME_dup(X509_get_subject_name(authority->ca_cert)));
     SSL_CTX_set_client_CA_list(ssl_ctx, names);
-    // Every connection makes a full handshake (no resumption), as a fresh
-    // client of a real carrier would, and a client certificate demanded
-    // later cannot be skipped by resuming an older session.
-    SSL_CTX_set_session_cache_mode(ssl_ctx, SSL_SESS_CACHE_OFF);
-    SSL_CTX_set_num_tickets(ssl_ctx, 0);
-    SSL_CTX_set_options(ssl_ctx, SSL_OP_NO_TICKET);
+    if (options.Resumption) {
+      static const unsigned char kContext[] = "zv-mock-carrier";
+      SSL_CTX_set_session_id_context(ssl_ctx, kContext, sizeof kContext - 1);
+      SSL_CTX_set_session_cache_mode(ssl_ctx, SSL_SESS_CACHE_SERVER);
+    } else {
+      // Every connection makes a full handshake (no resumption), and a
+      // client certificate demanded later cannot be skipped by resuming an
+      // older session.
+      SSL_CTX_set_session_cache_mode(ssl_ctx, SSL_SESS_CACHE_OFF);
+      SSL_CTX_set_num_tickets(ssl_ctx, 0);
+      SSL_CTX_set_options(ssl_ctx, SSL_OP_NO_TICKET);
+    }
   }
 
   listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -455,6 +461,7 @@ void MockCarrier::Impl::AcceptLoop() {
 void MockCarrier::Impl::Serve(int fd, int id) {
   SSL* ssl = nullptr;
   std::string client_subject;
+  bool resumed = false;
   bool ready = true;
   if (ssl_ctx) {
     ssl = SSL_new(ssl_ctx);
@@ -462,11 +469,14 @@ void MockCarrier::Impl::Serve(int fd, int id) {
     if (require_client_cert) SSL_set_verify(ssl, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
     if (SSL_accept(ssl) != 1) {
       ready = false;
-    } else if (X509* peer = SSL_get_peer_certificate(ssl)) {
-      char line[512] = {0};
-      X509_NAME_oneline(X509_get_subject_name(peer), line, sizeof line);
-      client_subject = line;
-      X509_free(peer);
+    } else {
+      resumed = SSL_session_reused(ssl) == 1;
+      if (X509* peer = SSL_get_peer_certificate(ssl)) {
+        char line[512] = {0};
+        X509_NAME_oneline(X509_get_subject_name(peer), line, sizeof line);
+        client_subject = line;
+        X509_free(peer);
+      }
     }
     ERR_clear_error();
   }
@@ -478,6 +488,7 @@ void MockCarrier::Impl::Serve(int fd, int id) {
       if (!ReadRequest(conn, buffer, &req)) break;
       req.Connection = id;
       req.ClientCertSubject = client_subject;
+      req.Resumed = resumed;
       bool client_closes = Lower(req.Header("Connection")) == "close";
 
       Answer answer;

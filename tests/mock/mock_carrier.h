@@ -81,6 +81,7 @@ struct RecordedRequest {
   std::string Body;     // chunked bodies are joined
   int Connection = 0;   // 1 for the first accepted connection, 2 for the next...
   std::string ClientCertSubject;  // one-line subject of the client certificate, or empty
+  bool Resumed = false;           // the connection's TLS session was resumed
 
   // First header of that name (any case), or empty.
   std::string Header(std::string_view name) const;
@@ -93,6 +94,9 @@ class MockCarrier {
     bool Tls = true;                 // false: plain HTTP
     bool OwnCA = false;              // true: a CA of its own, not the process-wide test CA
     bool RequireClientCert = false;  // HTTPS only: demand a client certificate issued by CAFile()
+    // HTTPS only: let clients resume TLS sessions (session ids and tickets),
+    // as most carriers do; off, every connection makes a full handshake.
+    bool Resumption = false;
   };
 
   MockCarrier();

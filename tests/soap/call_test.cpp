@@ -323,6 +323,51 @@ TEST_F(SoapRoyalMailCallTest, PresentsTheClientCertificateAndMasksTheRecord) {
   EXPECT_EQ(text.find("Canary"), std::string::npos);
 }
 
+// Every call opens its own connection; the TLS session is resumed only with
+// the same client certificate, never with another one or with none.
+TEST_F(SoapRoyalMailCallTest, SessionsAreResumedOnlyWithTheSameClientCertificate) {
+  MockCarrier rm(MockCarrier::Options{.RequireClientCert = true, .Resumption = true});
+  rm.SetDefaultAnswer({200, {}, Env("<v2:createShipmentResponse xmlns:v2=\"http://www.royalmailgroup.com/api/ship/V2\"/>")});
+  const std::string password = "P12-Resume-pass3";
+  env_.Set("ZV_ROYALMAIL_CERT_PASSWORD", password);
+  auto call = [&]() {
+    SOAPClient c(rm.URL("/shipping/onboarding"), kRoyalMailShip);
+    c.creds = NewCredentials("api@example.comAPI", "RM-Resume-Secret");
+    return c.CallXML("createShipment", content_);
+  };
+  struct Step {
+    const char* cert;  // common name in util/royalmail.p12, nullptr: no file
+    bool answered;
+    bool resumed;
+  };
+  const Step steps[] = {
+      {"zv-rm-one", true, false},
+      {"zv-rm-one", true, true},
+      {"zv-rm-two", true, false},  // another certificate: full handshake
+      {nullptr, false, false},     // none: the server's demand is not met by an old session
+      {"zv-rm-two", true, true},
+      {"zv-rm-one", true, true},
+  };
+  const transport::ClientCert one = rm.IssueClientCert("zv-rm-one"), two = rm.IssueClientCert("zv-rm-two");
+  size_t answered = 0;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    const Step& step = steps[i];
+    std::filesystem::remove(dir_ / "util" / "royalmail.p12");
+    if (step.cert) ASSERT_TRUE(MakeP12(std::string_view(step.cert) == "zv-rm-one" ? one : two, password));
+    LogCapture quiet;
+    auto err = call();
+    EXPECT_EQ(!err, step.answered) << (err ? err->Message : "answered");
+    if (!step.answered) continue;
+    ASSERT_EQ(rm.Requests().size(), ++answered);
+    const mock::RecordedRequest r = rm.Requests().back();
+    EXPECT_NE(r.ClientCertSubject.find(std::string("CN=") + step.cert), std::string::npos) << r.ClientCertSubject;
+    EXPECT_EQ(r.Resumed, step.resumed);
+    EXPECT_EQ(r.Header("Connection"), "close");
+  }
+  EXPECT_EQ(rm.ConnectionCount(), std::size(steps)) << "a connection of its own for every call";
+}
+
 TEST_F(SoapRoyalMailCallTest, MissingCertificateIsLoggedAndTheCallGoesOn) {
   env_.Set("ZV_ROYALMAIL_CERT_PASSWORD", "whatever-pass-16");
   mock_.Enqueue(200, Env(""));

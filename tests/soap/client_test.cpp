@@ -353,6 +353,53 @@ TEST(SoapDecodeAnswer, Table) {
   }
 }
 
+// The content is read within the envelope: namespaces declared on the
+// Envelope or the Body are in scope for it, and its own declarations win.
+TEST(SoapDecodeAnswer, ContentSeesTheDeclarationsOfEnvelopeAndBody) {
+  struct Case {
+    std::string what;
+    std::string body;
+    std::string want_ns;  // of the content's first element and of its Value child
+  };
+  const std::vector<Case> cases = {
+      {"prefix on the Envelope", Env("<ns:Reply><ns:Value>42</ns:Value></ns:Reply>", " xmlns:ns=\"urn:r\""), "urn:r"},
+      {"prefix on the Body",
+       "<s:Envelope xmlns:s=\"" + kEnv + "\"><s:Body xmlns:ns=\"urn:r\"><ns:Reply><ns:Value>42</ns:Value>"
+       "</ns:Reply></s:Body></s:Envelope>",
+       "urn:r"},
+      {"default namespace on the Body",
+       "<s:Envelope xmlns:s=\"" + kEnv + "\"><s:Body xmlns=\"urn:r\"><Reply><Value>42</Value></Reply></s:Body>"
+       "</s:Envelope>",
+       "urn:r"},
+      {"the content's own declaration wins",
+       Env("<ns:Reply xmlns:ns=\"urn:own\"><ns:Value>42</ns:Value></ns:Reply>", " xmlns:ns=\"urn:r\""), "urn:own"},
+      {"text and comments before the first element",
+       Env("\n <!-- rated --> <ns:Reply><ns:Value>42</ns:Value></ns:Reply><ns:Extra/>", " xmlns:ns=\"urn:r\""),
+       "urn:r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SOAPClient client("https://x.invalid/", kUPSRating);
+    transport::HttpResponse resp;
+    resp.StatusCode = 200;
+    resp.Body = c.body;
+    std::string name, ns, value_ns, value;
+    auto err = client.DecodeAnswer(resp, [&](const xml::Node& content) -> std::optional<std::string> {
+      name = content.LocalName();
+      ns = content.NamespaceURI();
+      value_ns = content.Child("Value").NamespaceURI();
+      value = content.Text("Value");
+      return ExpectElement(content, "Reply", c.want_ns);
+    });
+    EXPECT_FALSE(err) << err->Message;
+    EXPECT_EQ(name, "Reply");
+    EXPECT_EQ(ns, c.want_ns);
+    EXPECT_EQ(value_ns, c.want_ns);
+    EXPECT_EQ(value, "42");
+    EXPECT_EQ(client.LastResponse(), c.body);
+  }
+}
+
 TEST(SoapDecodeAnswer, FaultPartsAndDecoderErrors) {
   LogCapture logs;
   SOAPClient client("https://x.invalid/", kFedExPickup);
@@ -369,16 +416,8 @@ TEST(SoapDecodeAnswer, FaultPartsAndDecoderErrors) {
   EXPECT_EQ(err->Fault->Actor, "edge");
   EXPECT_EQ(err->Fault->Error, "Down: ");
 
-  // The content is a document of its own: a prefix declared only on the
-  // Envelope is not declared there, and the decoder sees that.
-  resp.StatusCode = 200;
-  resp.Body = Env("<ns:Reply/>", " xmlns:ns=\"urn:r\"");
-  err = client.DecodeAnswer(resp, [](const xml::Node& c) { return ExpectElement(c, "Reply", "urn:r"); });
-  ASSERT_TRUE(err);
-  EXPECT_FALSE(err->Fault);
-  EXPECT_EQ(err->Message, "expected element <Reply> in space urn:r but have <Reply> in space ");
-
   // A response record other than the expected one.
+  resp.StatusCode = 200;
   resp.Body = Env("<Other xmlns=\"urn:r\"/>");
   err = client.DecodeAnswer(resp, [](const xml::Node& c) { return ExpectElement(c, "Reply", "urn:r"); });
   ASSERT_TRUE(err);

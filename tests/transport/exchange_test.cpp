@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -328,6 +333,58 @@ TEST_F(ExchangeTest, ClientCertificateIsPresentedAndCanBeRequired) {
   resp = Exchange(r);
   ASSERT_TRUE(resp.ok()) << resp.Error;
   EXPECT_NE(strict.Requests().back().ClientCertSubject.find("CN=zv-client-two"), std::string::npos);
+}
+
+// Each exchange without keep-alive opens its own connection, but a session
+// made under the same anchors with the same origin is resumed; a new
+// version of the bundle file starts over with full verification.
+TEST_F(ExchangeTest, NewConnectionsResumeTheSessionUntilTheAnchorsChange) {
+  MockCarrier resuming(MockCarrier::Options{.Resumption = true});
+  resuming.SetDefaultAnswer({200, {}, "r"});
+  MockCarrier stranger(MockCarrier::Options{.OwnCA = true});
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string ours = read(resuming.CAFile());
+  const std::string theirs = "# other anchors\n" + read(stranger.CAFile());
+  ASSERT_FALSE(ours.empty());
+  const std::string bundle =
+      (std::filesystem::temp_directory_path() / ("zv-resume-" + std::to_string(::getpid()) + ".pem")).string();
+  auto write = [&](const std::string& text) { std::ofstream(bundle, std::ios::binary | std::ios::trunc) << text; };
+  write(ours);
+  mock::ScopedEnv trust("ZV_CA_BUNDLE", bundle);
+
+  HttpRequest r;
+  r.Method = "GET";
+  r.URL = resuming.URL("/s");
+  r.KeepAlive = false;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Exchange(r).ok());
+  HttpRequest by_name = r;
+  by_name.URL = resuming.LocalhostURL("/s");
+  ASSERT_TRUE(Exchange(by_name).ok());
+  auto seen = resuming.Requests();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(resuming.ConnectionCount(), 4u);
+  EXPECT_FALSE(seen[0].Resumed);
+  EXPECT_TRUE(seen[1].Resumed);
+  EXPECT_TRUE(seen[2].Resumed);
+  EXPECT_FALSE(seen[3].Resumed) << "a session is only offered to the host it was made with";
+
+  // The bundle no longer holds the server's CA: the session made under the
+  // old anchors is not resumed and the server is refused.
+  write(theirs);
+  HttpResponse refused = Exchange(r);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_NE(refused.Error.find("certificate"), std::string::npos) << refused.Error;
+  EXPECT_EQ(resuming.Requests().size(), 4u);
+
+  write(ours);
+  ASSERT_TRUE(Exchange(r).ok());
+  seen = resuming.Requests();
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_FALSE(seen[4].Resumed) << "a new version of the bundle starts with a full handshake";
+  std::filesystem::remove(bundle);
 }
 
 TEST_F(ExchangeTest, PooledExchangesReuseTheConnectionOthersClose) {

@@ -209,6 +209,60 @@ TEST(XmlReader, InnerXMLIsTheRawSource) {
   EXPECT_EQ(kept.OuterXML(), "<k>v</k>");
 }
 
+// Inner and outer XML come from the parser's offsets plus the end tags;
+// whatever the parser drops (comments, processing instructions, blanks)
+// still belongs to the slice.
+TEST(XmlReader, SlicesKeepWhatTheParserDrops) {
+  struct Case {
+    std::string doc;
+    std::string path;  // from the root; "" for the root itself
+    std::string inner;
+    std::string outer;
+  };
+  const std::vector<Case> cases = {
+      {"<r><a>x<b/>y</a></r>", "a", "x<b/>y", "<a>x<b/>y</a>"},
+      {"<r><a><b>t</b><!-- </a> --></a></r>", "a", "<b>t</b><!-- </a> -->", "<a><b>t</b><!-- </a> --></a>"},
+      {"<r><a><b/> <?pi x?>\n</a ></r>", "a", "<b/> <?pi x?>\n", "<a><b/> <?pi x?>\n</a >"},
+      {"<r><a>1 &lt; 2<![CDATA[</a>]]></a></r>", "a", "1 &lt; 2<![CDATA[</a>]]>", "<a>1 &lt; 2<![CDATA[</a>]]></a>"},
+      {"<r><a>  </a></r>", "a", "  ", "<a>  </a>"},
+      {"<r><a><!-- only --></a></r>", "a", "<!-- only -->", "<a><!-- only --></a>"},
+      {"<r><a></a></r>", "a", "", "<a></a>"},
+      {"<r><a x='/>' /></r>", "a", "", "<a x='/>' />"},
+      {"<r><a><b><c>deep</c>\r\n</b>\t</a><z/></r>", "a", "<b><c>deep</c>\r\n</b>\t",
+       "<a><b><c>deep</c>\r\n</b>\t</a>"},
+      // Junk after the root: the root is read alone.
+      {"<?xml version=\"1.0\"?><r><a>v</a></r>\n<junk", "", "<a>v</a>", "<r><a>v</a></r>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    auto doc = Document::Parse(c.doc);
+    ASSERT_TRUE(doc);
+    Node n = c.path.empty() ? doc->Root() : doc->Root().Path(c.path);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n.InnerXML(), c.inner);
+    EXPECT_EQ(n.OuterXML(), c.outer);
+    EXPECT_EQ(n.HasInnerXML(), !c.inner.empty());
+  }
+
+  // Any depth the parser takes (no recursion over the nesting).
+  const int depth = 200000;
+  std::string deep;
+  for (int i = 0; i < depth; ++i) deep += "<d>";
+  deep += "x";
+  for (int i = 0; i < depth; ++i) deep += "</d>";
+  auto doc = Document::Parse("<r>" + deep + "</r>");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->Root().InnerXML().size(), deep.size());
+  EXPECT_EQ(doc->Root().Child("d").OuterXML().size(), deep.size());
+
+  // The first child element, whatever its name.
+  auto mixed = Document::Parse("<r>text<!-- c --><b/><c/></r>");
+  ASSERT_TRUE(mixed);
+  EXPECT_EQ(mixed->Root().FirstChildElement().Name(), "b");
+  EXPECT_FALSE(mixed->Root().Child("b").FirstChildElement());
+  EXPECT_FALSE(Node().HasInnerXML());
+}
+
 TEST(XmlReader, ParseFailures) {
   const char* bad[] = {"", "   ", "not xml", "<a><b></a>", "<a>", "<!-- only a comment -->", "</a>"};
   for (const char* t : bad) {
