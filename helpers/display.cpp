@@ -646,8 +646,14 @@ std::string PrettyPrint(std::string_view text) {
   return result;
 }
 
+// RapidJSON takes a NUL byte as the end of the text: a text holding one is
+// not JSON, whatever comes before it.
+namespace {
+bool HasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+}  // namespace
+
 std::string TruncateJSONValues(std::string_view text, size_t n) {
-  if (TooDeep(text)) return "{}";
+  if (TooDeep(text) || HasNul(text)) return "{}";
   rapidjson::Document doc;
   doc.Parse<kJsonParseFlags>(text.data(), text.size());
   if (doc.HasParseError()) return "{}";
@@ -659,7 +665,7 @@ std::string TruncateJSONValues(std::string_view text, size_t n) {
 }
 
 std::string JsonPrettyprint(std::string_view text) {
-  if (TooDeep(text)) return std::string(text);
+  if (TooDeep(text) || HasNul(text)) return std::string(text);
   {
     // Numbers are only checked for their form, not their range.
     rapidjson::Document doc;

@@ -120,6 +120,7 @@ TEST(TruncateJSONValues, Rules) {
        "{\n  \"<k>\": \"\\u003cb\\u003e\\u0026\"\n}"},
       {"repeated key: the last counts", "{\"a\":1,\"a\":2}", 140, "{\n  \"a\": 2\n}"},
       {"keys in byte order", "{\"b\":1,\"B\":2,\"a\":3}", 140, "{\n  \"B\": 2,\n  \"a\": 3,\n  \"b\": 1\n}"},
+      {"a NUL byte after the object", std::string("{\"a\":1}\0{\"b\":2}", 15), 140, "{}"},
   };
   for (const auto& c : cases) EXPECT_EQ(TruncateJSONValues(c.in, c.n), c.want) << c.name;
 }
@@ -143,6 +144,11 @@ TEST(JsonPrettyprint, ReindentsKeepingValuesAsWritten) {
   };
   for (const auto& c : cases) EXPECT_EQ(JsonPrettyprint(c.in), c.want) << c.in;
   for (std::string bad : {"", "not json", "{\"a\":}", "{\"a\":1} x", "{'a':1}", "{\"carrier\":\"ups\","}) {
+    EXPECT_EQ(JsonPrettyprint(bad), bad);
+  }
+  // A NUL byte ends the text for the JSON parser; the closing brackets after
+  // it must not be re-indented below the outermost level.
+  for (std::string bad : {std::string("{\"a\":1}\0]]]]", 12), std::string("[\0", 2)}) {
     EXPECT_EQ(JsonPrettyprint(bad), bad);
   }
 }
