@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,27 +111,25 @@ const std::vector<Case>& Cases() {
   __builtin_trap();
 }
 
-// True when the engine logged that an operation threw: "<date> <time> request
-// failed: ..." (adapters' own lines only contain the words).
-bool EngineCaughtThrow(std::string_view log) {
-  constexpr std::string_view kLine = "request failed: ";
-  constexpr size_t kStamp = 20;  // "2006/01/02 15:04:05 "
-  for (size_t at = 0; at < log.size();) {
-    const size_t end = std::min(log.find('\n', at), log.size());
-    const std::string_view line = log.substr(at, end - at);
-    if (line.size() > kStamp && line.substr(kStamp).starts_with(kLine)) return true;
-    at = end + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   (void)Cases();
-  // The seed script asks which request each selector picks.
-  if (std::getenv("ZV_FUZZ_LIST_CASES")) {
-    for (size_t i = 0; i < Cases().size(); ++i) std::printf("%zu\t%s\n", i, Cases()[i].carrier.c_str());
+  // The seed script asks which request each selector picks; "exchanges"
+  // adds how many exchanges each makes when no answer comes (0: the
+  // operation never reaches its carrier).
+  if (const char* list = std::getenv("ZV_FUZZ_LIST_CASES")) {
+    const bool count = std::string_view(list) == "exchanges";
+    zv::log::Discard();
+    for (size_t i = 0; i < Cases().size(); ++i) {
+      std::printf("%zu\t%s", i, Cases()[i].carrier.c_str());
+      if (count) {
+        zv::fuzz::QueueAnswers("\x80");
+        (void)zv::api::DoRequest(Cases()[i].request);
+        std::printf("\t%zu\t%.90s", zv::fuzz::ExchangesMade(), Cases()[i].request.c_str());
+      }
+      std::printf("\n");
+    }
     std::exit(0);
   }
   return 0;
@@ -156,8 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("envelope is not a JSON object with meta.code", out);
   const int64_t code = doc["meta"]["code"].GetInt64();
 
-  // An adapter that throws is caught by the engine and logged as such.
-  if (EngineCaughtThrow(log)) Fail("an adapter threw", log);
+  // An operation that throws is caught by the engine and answered as an
+  // "internal error" (unless a carrier's own message says so).
+  const rapidjson::Value& meta = doc["meta"];
+  if (meta.HasMember("error_message") && meta["error_message"].IsString() &&
+      std::string_view(meta["error_message"].GetString()).starts_with("internal error") &&
+      answers.find("internal error") == std::string_view::npos)
+    Fail("an operation threw", out);
 
   const std::vector<zv::api::HistoryRecord> recent = zv::api::RecentHistory(1);
   for (const std::string& secret : c.secrets) {

@@ -95,3 +95,8 @@ zv::transport::HttpResponse FuzzExchange(const zv::transport::HttpRequest& reque
   if (r.ok()) ++q.answered;
   return r;
 }
+
+// Canada Post's pause between fetches of a link that came back empty: the
+// answers come from memory here, so the fuzz targets do not wait.
+void FuzzPause() __asm__("__wrap__ZN2zv6canada9OneSecondEv");
+void FuzzPause() {}
