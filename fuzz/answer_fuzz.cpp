@@ -27,6 +27,7 @@
 #include "api/history.h"
 #include "examples/examples.h"
 #include "fuzz/support/answers.h"
+#include "fuzz/support/fail.h"
 #include "helpers/log.h"
 #include "helpers/helpers.h"
 
@@ -106,11 +107,6 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "answer_fuzz: %s\n%.*s\n", what, static_cast<int>(detail.size()), detail.data());
-  __builtin_trap();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -150,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc.Parse<rapidjson::kParseValidateEncodingFlag>(out.data(), out.size());
   if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("meta") || !doc["meta"].IsObject() ||
       !doc["meta"].HasMember("code"))
-    Fail("envelope is not a JSON object with meta.code", out);
+    zv::fuzz::Fail("envelope is not a JSON object with meta.code", out);
   const int64_t code = doc["meta"]["code"].GetInt64();
 
   // An operation that throws is caught by the engine and answered as an
@@ -159,17 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (meta.HasMember("error_message") && meta["error_message"].IsString() &&
       std::string_view(meta["error_message"].GetString()).starts_with("internal error") &&
       answers.find("internal error") == std::string_view::npos)
-    Fail("an operation threw", out);
+    zv::fuzz::Fail("an operation threw", out);
 
   const std::vector<zv::api::HistoryRecord> recent = zv::api::RecentHistory(1);
   for (const std::string& secret : c.secrets) {
     if (answers.find(secret) != std::string_view::npos) continue;
-    if (out.find(secret) != std::string::npos) Fail("a credential reached the envelope", out);
-    if (log.find(secret) != std::string::npos) Fail("a credential reached the log", log);
+    if (out.find(secret) != std::string::npos) zv::fuzz::Fail("a credential reached the envelope", out);
+    if (log.find(secret) != std::string::npos) zv::fuzz::Fail("a credential reached the log", log);
     for (const auto& r : recent) {
       std::string all = r.Request + r.Response;
       for (const auto& t : r.Transactions) all += t.Request + t.Response + t.URL;
-      if (all.find(secret) != std::string::npos) Fail("a credential reached the history", all);
+      if (all.find(secret) != std::string::npos) zv::fuzz::Fail("a credential reached the history", all);
     }
   }
 
@@ -178,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const rapidjson::Value& data = doc.HasMember("data") ? doc["data"] : doc["meta"];
     const bool listed = data.IsObject() && data.HasMember("errors") && data["errors"].IsArray() &&
                         !data["errors"].Empty();
-    if (!listed) Fail("no exchange was answered, yet the operation succeeded", out);
+    if (!listed) zv::fuzz::Fail("no exchange was answered, yet the operation succeeded", out);
   }
   return 0;
 }

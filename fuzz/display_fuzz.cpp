@@ -15,14 +15,10 @@
 #include <rapidjson/document.h>
 
 #include "helpers/display.h"
+#include "fuzz/support/fail.h"
 #include "helpers/log.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "display_fuzz: %s\n%.*s\n", what, static_cast<int>(detail.size()), detail.data());
-  __builtin_trap();
-}
 
 bool IsJson(const std::string& text) {
   rapidjson::Document d;
@@ -39,12 +35,12 @@ bool Base64Char(char c) {
 void CheckSnippet(const std::string& s) {
   const size_t begin = s.find(";base64,");
   const size_t end = s.find('"', begin == std::string::npos ? 0 : begin);
-  if (begin == std::string::npos || end == std::string::npos) Fail("a snippet without a data URI", s);
+  if (begin == std::string::npos || end == std::string::npos) zv::fuzz::Fail("a snippet without a data URI", s);
   for (size_t i = begin + 8; i < end; ++i)
-    if (!Base64Char(s[i])) Fail("a snippet holds more than Base64", s);
+    if (!Base64Char(s[i])) zv::fuzz::Fail("a snippet holds more than Base64", s);
   const std::string_view tail(s.data() + end, s.size() - end);
   if (tail != "\" target=\"blank\">View PDF</a></br>" && tail != "\" alt=\"\" class=\"img-responsive\" />")
-    Fail("a snippet ends with something of the text", s);
+    zv::fuzz::Fail("a snippet ends with something of the text", s);
 }
 
 }  // namespace
@@ -63,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string truncated = zv::helpers::TruncateJSONValues(text, cut);
   if (truncated != "{}" && truncated != "null" && !(truncated.starts_with("{") && IsJson(truncated)))
-    Fail("TruncateJSONValues gave no JSON object", truncated);
+    zv::fuzz::Fail("TruncateJSONValues gave no JSON object", truncated);
 
   const std::string pretty = zv::helpers::JsonPrettyprint(text);
-  if (pretty != text && !IsJson(pretty)) Fail("JsonPrettyprint gave neither the text nor JSON", pretty);
+  if (pretty != text && !IsJson(pretty)) zv::fuzz::Fail("JsonPrettyprint gave neither the text nor JSON", pretty);
 
   (void)zv::helpers::ExtractStringsFromJSON(text);
   for (const std::string& s : zv::helpers::EmbededImagesFromXML(text)) CheckSnippet(s);

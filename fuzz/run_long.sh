@@ -18,13 +18,15 @@ fuzz/seeds.sh build-fuzz/seeds build-fuzz
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/fuzz/ubsan.supp"
 
-# Targets named in ZV_FUZZ_NO_HALT (blank-separated) go on after an
-# undefined-behaviour report; each report still counts as a finding.
+# Targets named in ZV_FUZZ_NO_HALT (blank-separated; default: the request
+# target, whose reader still converts numbers with RapidJSON) go on after an
+# undefined-behaviour report; each distinct report still counts as a finding.
+no_halt="${ZV_FUZZ_NO_HALT-request_fuzz}"
 run_one() {
   local f="$1" name dir corpus
   name="$(basename "$f")"
   local ubsan="$UBSAN_OPTIONS"
-  [[ " ${ZV_FUZZ_NO_HALT:-} " == *" $name "* ]] && ubsan="${ubsan/halt_on_error=1/halt_on_error=0}"
+  [[ " $no_halt " == *" $name "* ]] && ubsan="${ubsan/halt_on_error=1/halt_on_error=0}"
   dir="build-fuzz/findings/$name"
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$dir" "$corpus"
@@ -49,13 +51,16 @@ printf '%-16s %14s %10s  %s\n' target executions findings result
 for f in build-fuzz/fuzz/*_fuzz; do
   name="$(basename "$f")"
   dir="build-fuzz/findings/$name"
-  execs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log.txt" | grep -o '[0-9]*$' || true)"
+  execs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log.txt" | grep -o '[0-9]*$' | tail -n 1 || true)"
   [[ -n "$execs" ]] || execs="$(grep -o '^#[0-9]*' "$dir/log.txt" | tail -n 1 | tr -d '#' || true)"
   findings="$(find "$dir" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)"
-  findings=$((findings + $(sort -u <(grep -o '[^ ]*: runtime error' "$dir/log.txt" || true) | wc -l)))
+  # Undefined behaviour reported without halting: one finding per place.
+  places="$( (grep -oE '[^ ]+:[0-9]+(:[0-9]+)?: runtime error' "$dir/log.txt" || true) | grep -oE '^[^:]+:[0-9]+' |
+    sort -u | wc -l)"
+  findings=$((findings + places))
   result="clean"
   if ((findings > 0)); then
-    result="$(grep -m1 -E '^SUMMARY|ERROR: libFuzzer|runtime error|_fuzz: ' "$dir/log.txt" || true)"
+    result="$(grep -m1 -E 'fuzz rule broken|runtime error|^SUMMARY|ERROR: libFuzzer' "$dir/log.txt" || true)"
     status=1
   fi
   printf '%-16s %14s %10s  %s\n' "$name" "${execs:-0}" "$findings" "$result"

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "fuzz/support/answers.h"
+#include "fuzz/support/fail.h"
 #include "helpers/log.h"
 #include "soap/client.h"
 #include "soap/profile.h"
@@ -31,11 +32,6 @@ const std::array<const zv::soap::SOAPProfile*, 19> kProfiles = {
 
 constexpr std::string_view kSecrets[] = {"Fz-Ups-Pw-11", "Fz-Ups-Lic-12", "Fz-Gso-Pw-13", "Fz-Wss-Pw-14",
                                          "Fz-Body-Key-15", "Fz-Body-Pw-16", "Fz-App-Id-17"};
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "soap_fuzz: %s\n%.*s\n", what, static_cast<int>(detail.size()), detail.data());
-  __builtin_trap();
-}
 
 // Reads everything a decoder may read of the content.
 size_t Walk(const zv::xml::Node& n, int depth) {
@@ -84,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool decoded = false;
   auto err = client.Call("urn:fuzz", request, [&](const zv::xml::Node& content) -> std::optional<std::string> {
-    if (!content) Fail("the decoder got no element", answer);
+    if (!content) zv::fuzz::Fail("the decoder got no element", answer);
     decoded = true;
     (void)Walk(content, 0);
     (void)content.InnerXML();
@@ -94,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
 
   const zv::transport::HttpResponse head = zv::fuzz::AnswerHead(answer.empty() ? 0 : uint8_t(answer.front()));
-  if (!head.ok() && !err) Fail("a transport failure came back as success", answer);
-  if (decoded && decoder_fails && !err) Fail("the decoder's error was lost", answer);
+  if (!head.ok() && !err) zv::fuzz::Fail("a transport failure came back as success", answer);
+  if (decoded && decoder_fails && !err) zv::fuzz::Fail("the decoder's error was lost", answer);
 
   const std::string& recorded = client.LastRequest();
   for (std::string_view secret : kSecrets) {
     if (note.find(secret) != std::string_view::npos) continue;
-    if (recorded.find(secret) != std::string::npos) Fail("a credential is recorded in the clear", recorded);
+    if (recorded.find(secret) != std::string::npos) zv::fuzz::Fail("a credential is recorded in the clear", recorded);
   }
   (void)client.LastTransaction(std::chrono::nanoseconds(0));
   return 0;

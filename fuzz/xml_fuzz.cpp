@@ -13,16 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support/fail.h"
 #include "helpers/log.h"
 #include "xml/scan.h"
 #include "xml/xml.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "xml_fuzz: %s\n%.*s\n", what, static_cast<int>(detail.size()), detail.data());
-  __builtin_trap();
-}
 
 // Reads a node and its descendants as decoders do; returns the first local
 // name below the root (a masking path that exists).
@@ -61,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (zv::xml::scan::Element(text, lt, &span)) {
       if (!(lt < span.content_begin && span.content_begin <= span.content_end && span.content_end <= span.end &&
             span.end <= text.size()))
-        Fail("element spans out of order", text);
+        zv::fuzz::Fail("element spans out of order", text);
     }
     bool self_closing = false;
     const size_t end = zv::xml::scan::StartTagEnd(text, lt, &self_closing);
-    if (end != zv::xml::scan::npos && (end <= lt || end > text.size())) Fail("start tag end out of range", text);
+    if (end != zv::xml::scan::npos && (end <= lt || end > text.size())) zv::fuzz::Fail("start tag end out of range", text);
     (void)zv::xml::scan::TagLocalName(text, lt + 1);
   }
 
@@ -78,17 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Walk(root, 0, &first_name);
     if (root) {
       const std::string outer = root.OuterXML();
-      if (!zv::xml::Document::Parse(outer)) Fail("the document element's outer XML does not read back", outer);
+      if (!zv::xml::Document::Parse(outer)) zv::fuzz::Fail("the document element's outer XML does not read back", outer);
     }
     if (!first_name.empty()) (void)zv::xml::MaskElement(text, first_name);
   } else if (error.empty()) {
-    Fail("a failed parse without a message", text);
+    zv::fuzz::Fail("a failed parse without a message", text);
   }
 
   // A path that names no element leaves the text as it is.
   if (text.find("NoSuchElementZv") == std::string_view::npos &&
       zv::xml::MaskElement(text, "NoSuchElementZv") != text)
-    Fail("masking a missing element changed the text", text);
+    zv::fuzz::Fail("masking a missing element changed the text", text);
 
   // The writer: whatever the text, the output reads back.
   zv::xml::Element e("Root", "urn:fuzz");
@@ -97,12 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.Child("UserCredential").Leaf("Password", text.substr(0, 32));
   const std::string written = e.Compact();
   auto back = zv::xml::Document::Parse(written, &error);
-  if (!back) Fail("the writer's output does not read back", written);
+  if (!back) zv::fuzz::Fail("the writer's output does not read back", written);
   const std::string masked = zv::xml::MaskElement(written, "UserCredential/Password");
   auto masked_doc = zv::xml::Document::Parse(masked);
-  if (!masked_doc) Fail("the masked text does not read back", masked);
+  if (!masked_doc) zv::fuzz::Fail("the masked text does not read back", masked);
   const std::string pw = masked_doc->Root().Text("UserCredential/Password");
-  if (!pw.empty() && pw != "****") Fail("the masked element kept its value", masked);
-  if (back->Root().Text("Value") != masked_doc->Root().Text("Value")) Fail("masking changed another element", masked);
+  if (!pw.empty() && pw != "****") zv::fuzz::Fail("the masked element kept its value", masked);
+  if (back->Root().Text("Value") != masked_doc->Root().Text("Value")) zv::fuzz::Fail("masking changed another element", masked);
   return 0;
 }
