@@ -55,8 +55,8 @@ for f in build-fuzz/fuzz/*_fuzz; do
   [[ -n "$execs" ]] || execs="$(grep -o '^#[0-9]*' "$dir/log.txt" | tail -n 1 | tr -d '#' || true)"
   findings="$(find "$dir" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)"
   # Undefined behaviour reported without halting: one finding per place.
-  places="$( (grep -oE '[^ ]+:[0-9]+(:[0-9]+)?: runtime error' "$dir/log.txt" || true) | grep -oE '^[^:]+:[0-9]+' |
-    sort -u | wc -l)"
+  places="$(grep -oE '[^ ]+:[0-9]+(:[0-9]+)?: runtime error' "$dir/log.txt" | grep -oE '^[^:]+:[0-9]+' |
+    sort -u | wc -l || true)"
   findings=$((findings + places))
   result="clean"
   if ((findings > 0)); then
