@@ -35,6 +35,7 @@ namespace {
 
 struct Case {
   std::string carrier;  // lower case
+  std::string action;   // lower case
   std::string request;
   std::vector<std::string> secrets;  // credential values that must stay masked
 };
@@ -89,14 +90,17 @@ std::vector<Case> MakeCases() {
     request.insert(params + 11, "\"debug\": true, ");
     rapidjson::Document doc;
     doc.Parse(request.data(), request.size());
-    if (!doc.IsObject() || !doc.HasMember("carrier") || !doc["carrier"].IsString()) continue;
-    cases.push_back({zv::helpers::ToLower(doc["carrier"].GetString()), std::move(request), {"YOUR_PASSWORD"}});
+    if (!doc.IsObject() || !doc.HasMember("carrier") || !doc["carrier"].IsString() || !doc.HasMember("action") ||
+        !doc["action"].IsString())
+      continue;
+    cases.push_back({zv::helpers::ToLower(doc["carrier"].GetString()), zv::helpers::ToLower(doc["action"].GetString()),
+                     std::move(request), {"YOUR_PASSWORD"}});
   }
   for (const auto& [carrier, factory] : zv::api::CarrierTable()) {
     for (const char* action : kActions) {
       std::string request = "{\"carrier\": \"" + carrier + "\", \"action\": \"" + action + "\", \"params\": {" +
                             kFullParams + "}}";
-      cases.push_back({carrier, std::move(request), {kPassword, kKey}});
+      cases.push_back({carrier, zv::helpers::ToLower(action), std::move(request), {kPassword, kKey}});
     }
   }
   return cases;
@@ -118,7 +122,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const bool count = std::string_view(list) == "exchanges";
     zv::log::Discard();
     for (size_t i = 0; i < Cases().size(); ++i) {
-      std::printf("%zu\t%s", i, Cases()[i].carrier.c_str());
+      std::printf("%zu\t%s\t%s", i, Cases()[i].carrier.c_str(), Cases()[i].action.c_str());
       if (count) {
         zv::fuzz::QueueAnswers("\x80");
         (void)zv::api::DoRequest(Cases()[i].request);
@@ -141,6 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string out = zv::api::DoRequest(c.request);
   const std::string log = zv::log::CapturedForTest();
+  // For looking at one input: ZV_FUZZ_SHOW=1 answer_fuzz FILE.
+  if (std::getenv("ZV_FUZZ_SHOW")) std::printf("%s\n%s\n%s\n", c.request.c_str(), log.c_str(), out.c_str());
 
   rapidjson::Document doc;
   doc.Parse<rapidjson::kParseValidateEncodingFlag>(out.data(), out.size());

@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer (halting on the first report), seeded from the
 # project's recorded answers, and prints executions and findings per target.
 #   fuzz/run_long.sh [SECONDS per target, default 600] [PARALLEL, default 4]
+# ZV_FUZZ_TARGETS="answer_fuzz soap_fuzz" runs only those.
 # Builds build-fuzz (clang-14) first. Findings stay in build-fuzz/findings/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,17 +39,20 @@ run_one() {
     -max_len=65536 -timeout=60 -artifact_prefix="$dir/" -print_final_stats=1 >"$dir/log.txt" 2>&1 || true
 }
 
-pids=()
+targets=()
 for f in build-fuzz/fuzz/*_fuzz; do
+  [[ -z "${ZV_FUZZ_TARGETS:-}" || " $ZV_FUZZ_TARGETS " == *" $(basename "$f") "* ]] && targets+=("$f")
+done
+
+for f in "${targets[@]}"; do
   run_one "$f" &
-  pids+=($!)
-  while (($(jobs -rp | wc -l) >= parallel)); do wait -n || true; done
+    while (($(jobs -rp | wc -l) >= parallel)); do wait -n || true; done
 done
 wait
 
 status=0
 printf '%-16s %14s %10s  %s\n' target executions findings result
-for f in build-fuzz/fuzz/*_fuzz; do
+for f in "${targets[@]}"; do
   name="$(basename "$f")"
   dir="build-fuzz/findings/$name"
   execs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log.txt" | grep -o '[0-9]*$' | tail -n 1 || true)"

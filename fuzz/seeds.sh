@@ -41,16 +41,51 @@ for key in "${!dirs[@]}"; do
   done
 done
 
+# The actions an answer belongs to, from its file name and its answer
+# element's name (the first element named ...Response, ...Reply or
+# ...Result, else the document element); "any" when nothing tells.
+actions_of() {
+  perl -0777 -e '
+    my ($path) = @ARGV; open(my $f, "<", $path) or die; local $/; my $t = <$f>;
+    my ($name) = $t =~ /<(?:[\w.-]+:)?([\w.-]+(?:Response|Reply|Result|Results))[\s>\/]/;
+    ($name) = $t =~ /<(?:[\w.-]+:)?([A-Za-z_][\w.-]*)[\s>\/]/ unless defined $name;
+    my $base = $path; $base =~ s{.*/}{};
+    my $k = lc(($name // "") . " " . $base);
+    my @a;
+    if ($k =~ /pickup/) {
+      push @a, $k =~ /cancel/ ? "cancelpickup" : $k =~ /rate/ ? "pickuprate" : $k =~ /status|pending/ ? "pickupstatus" : "createpickup";
+    } elsif ($k =~ /void|cancel|delete/) { push @a, "voidshipment" }
+    elsif ($k =~ /track|trace/) { push @a, "track" }
+    elsif ($k =~ /transit|capability|standard|commitment/) { push @a, "timeintransit" }
+    elsif ($k =~ /rate|estimate|quote|price/) { push @a, "getallrates" }
+    elsif ($k =~ /address|cleanse|verify|validat/) { push @a, "addressvalidate" }
+    elsif ($k =~ /account/) { push @a, "accountinfo" }
+    elsif ($k =~ /scan|manifest|close/) { push @a, "createmanifest" }
+    elsif ($k =~ /locat|dropoff/) { push @a, "findlocations" }
+    elsif ($k =~ /subscription|quantum|qvevents/) { push @a, "getsubscription" }
+    elsif ($k =~ /purchase/) { push @a, "purchasepostage" }
+    elsif ($k =~ /ship|indicium|label|certify|evs|ncshipment/) { push @a, "submitshipment" }
+    print @a ? "@a" : "any";' "$1"
+}
+
 # answer_fuzz: two bytes picking the request, a head byte (0: status 200,
-# text/xml) and the answer.
+# text/xml) and the answer. Each answer goes to the requests of its carrier
+# and action (all of the carrier's when its action is not known); with "few"
+# to one of them in turn.
 mkdir -p "$out/answer_fuzz"
+declare -A route=()
+for f in "$answers"/*/*; do route[$f]="$(actions_of "$f")"; done
 declare -A turn=()
-ZV_FUZZ_LIST_CASES=1 "$build/fuzz/answer_fuzz" 2>/dev/null | while IFS=$'\t' read -r i key; do
+while IFS=$'\t' read -r i key action; do
   [[ -d "$answers/$key" ]] || continue
   hi=$(printf '\\x%02x' $((i >> 8)))
   lo=$(printf '\\x%02x' $((i & 255)))
-  files=("$answers/$key"/*)
-  [[ -f ${files[0]} ]] || continue
+  files=()
+  for f in "$answers/$key"/*; do
+    [[ -f $f ]] || continue
+    [[ ${route[$f]} == any || " ${route[$f]} " == *" $action "* ]] && files+=("$f")
+  done
+  ((${#files[@]} > 0)) || continue
   if [[ $few == few ]]; then
     n=${turn[$key]:-0}
     files=("${files[n % ${#files[@]}]}")
@@ -61,7 +96,21 @@ ZV_FUZZ_LIST_CASES=1 "$build/fuzz/answer_fuzz" 2>/dev/null | while IFS=$'\t' rea
   for f in "${files[@]}"; do
     { printf "$hi$lo\\x00"; cat "$f"; } >"$out/answer_fuzz/$i-$(basename "$f")"
   done
-done
+  # Operations of these carriers make several exchanges (a log-in or token
+  # first, links or letters after): the answer with the two that follow it
+  # in the tests.
+  [[ $few != few && " dpd dhl-globalmail canada fedex usps stamps " == *" $key "* ]] || continue
+  all=("$answers/$key"/*)
+  for f in "${files[@]}"; do
+    for ((k = 0; k < ${#all[@]}; ++k)); do [[ ${all[k]} == "$f" ]] && break; done
+    ((k + 2 < ${#all[@]})) || continue
+    {
+      printf "$hi$lo\\x00"; cat "${all[k]}"
+      printf '\n--zv-answer--\n\x00'; cat "${all[k + 1]}"
+      printf '\n--zv-answer--\n\x00'; cat "${all[k + 2]}"
+    } >"$out/answer_fuzz/$i-seq-$(basename "$f")"
+  done
+done < <(ZV_FUZZ_LIST_CASES=1 UBSAN_OPTIONS=halt_on_error=0 "$build/fuzz/answer_fuzz" 2>/dev/null)
 
 # soap_fuzz: a byte picking the client profile, a head byte, the answer.
 mkdir -p "$out/soap_fuzz"
@@ -94,6 +143,12 @@ cat "$answers"/*/* | perl -ne 'while (/<\/?(?:[A-Za-z_][\w.-]*:)?([A-Za-z_][\w.-
   while (/\s(?:[A-Za-z_][\w.-]*:)?([A-Za-z_][\w.-]*)=["\x27]/g) { $s{$1} = 1 }
   while (/"([A-Za-z_][\w-]*)"\s*:/g) { $s{$1} = 1 }
   END { print "\"$_\"\n" for sort keys %s }' >"$names"
+# ... and the element names, paths and namespaces the decoders look for.
+find "$root"/{ups,fedex,usps,stamps,dhl,dpd,royalmail,canada,purolator,dicom,gso,ontrac,soap} \( -name '*.cpp' -o -name '*.h' \) \
+  -exec cat {} + | perl -ne 'while (/"((?:[^"\\]|\\.)*)"/g) { my $t = $1; next if length($t) > 120;
+    if ($t =~ m{^https?://[\w./:-]+$}) { $s{$t} = 1; next }
+    for my $p (split m{/}, $t) { $s{$p} = 1 if $p =~ /^[A-Za-z_][\w.-]{2,}$/ } }
+  END { print "\"$_\"\n" for sort keys %s }' | sort -u - "$names" -o "$names"
 for t in answer soap xml display; do
   cat "$here/dict/$t.dict" "$names" >"$out/${t}_fuzz.dict"
 done
