@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the seed corpora and dictionaries of the fuzz targets from the
-# project's own recorded carrier answers (tests/*/fixtures/) and, for carriers
-# without recorded files, the answers written in their tests.
+# project's own recorded carrier answers (tests/*/fixtures/) and the answers
+# written in the carriers' tests.
 #   fuzz/seeds.sh OUT BUILD [few]   (BUILD: the fuzz build folder, for answer_fuzz)
 # OUT/<target>/ holds the seeds, OUT/<target>.dict the dictionary. answer_fuzz
 # gets every answer of a carrier for each of its requests; with "few" (short
@@ -27,17 +27,38 @@ mkdir -p "$answers"
 for key in "${!dirs[@]}"; do
   mkdir -p "$answers/$key"
   for d in ${dirs[$key]}; do
-    if compgen -G "$root/tests/$d/fixtures/*.xml" >/dev/null || compgen -G "$root/tests/$d/fixtures/*.json" >/dev/null; then
-      for f in "$root"/tests/"$d"/fixtures/*.{xml,json}; do
-        [[ -f $f ]] && cp "$f" "$answers/$key/$d-$(basename "$f")"
-      done
-    else
-      for src in "$root"/tests/"$d"/*.cpp; do
-        (cd "$answers/$key" && perl -0777 -ne 'my $n = 0; my $base = $ARGV; $base =~ s{.*/}{}; $base =~ s/\.cpp$//;
-          while (/R"([a-z]*)\((.*?)\)\1"/sg) { my $t = $2; next unless $t =~ /^\s*[<{]/; next if length($t) < 8;
-            open(my $f, ">", sprintf("%s-%03d", $base, $n++)) or die; print $f $t; close $f }' "$src")
-      done
-    fi
+    for f in "$root"/tests/"$d"/fixtures/*.{xml,json}; do
+      [[ -f $f ]] || continue
+      if [[ $key == stamps ]]; then
+        # As the Stamps tests do: recorded answers of older interface
+        # versions moved to the namespace and add-on names the gateway reads.
+        sed -e 's|http://stamps.com/xml/namespace/2014/01/swsim/swsimv34|http://stamps.com/xml/namespace/2014/09/swsim/swsimv39|g' \
+          -e 's|http://stamps.com/xml/namespace/2013/10/swsim/swsimv33|http://stamps.com/xml/namespace/2014/09/swsim/swsimv39|g' \
+          -e 's/AddOnTypeV5/AddOnTypeV6/g; s/AddOnV5/AddOnV6/g' "$f" >"$answers/$key/$d-$(basename "$f")"
+      elif [[ " ups fedex stamps dhl-pl gso purolator royalmail " == *" $key "* ]] && ! grep -q Envelope "$f"; then
+        # A recorded Body content: the envelope around it as the carrier sends it.
+        { printf '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body>'
+          sed '1{/^<?xml/d}' "$f"; printf '</soap:Body></soap:Envelope>'; } >"$answers/$key/$d-$(basename "$f")"
+      else
+        cp "$f" "$answers/$key/$d-$(basename "$f")"
+      fi
+    done
+    # The answers written in the tests: XML or JSON raw strings, leaving out
+    # the requests the tests compare against.
+    for src in "$root"/tests/"$d"/*.cpp; do
+      soap=""
+      [[ " ups fedex stamps dhl-pl gso purolator royalmail " == *" $key "* ]] && soap=1
+      (cd "$answers/$key" && D="$d" SOAP="$soap" perl -0777 -ne 'my $n = 0; my $base = $ARGV; $base =~ s{.*/}{}; $base =~ s/\.cpp$//;
+        while (/R"([a-z]*)\((.*?)\)\1"/sg) { my $t = $2; next unless $t =~ /^\s*[<{]/; next if length($t) < 8;
+          next if $t =~ /Request[\s>]/ && $t !~ /Response|Reply|Result|Fault|Error/;
+          # SOAP carriers tests wrap body contents in an envelope of their own.
+          $t = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>$t</soap:Body></soap:Envelope>"
+            if $ENV{SOAP} && $t =~ /^\s*</ && $t !~ /Envelope/;
+          open(my $f, ">", sprintf("%s-%s-%03d", $ENV{D}, $base, $n++)) or die; print $f $t; close $f }' "$src")
+    done
+  done
+  for f in "$here/answers/$key"/*; do
+    [[ -f $f ]] && cp "$f" "$answers/$key/fuzz-$(basename "$f")"
   done
 done
 
@@ -69,27 +90,32 @@ actions_of() {
 }
 
 # answer_fuzz: two bytes picking the request, a head byte (0: status 200,
-# text/xml) and the answer. Each answer goes to the requests of its carrier
-# and action (all of the carrier's when its action is not known); with "few"
-# to one of them in turn.
+# text/xml) and the answer. An answer goes to every request of its carrier
+# and action; one whose action is not known to one request of its carrier in
+# turn. With "few" each request gets one answer.
 mkdir -p "$out/answer_fuzz"
-declare -A route=()
+declare -A route=() cases_of=() seen=()
 for f in "$answers"/*/*; do route[$f]="$(actions_of "$f")"; done
-declare -A turn=()
+listing="$(ZV_FUZZ_LIST_CASES=1 UBSAN_OPTIONS=halt_on_error=0 "$build/fuzz/answer_fuzz" 2>/dev/null)"
+while IFS=$'\t' read -r i key action; do cases_of[$key]=$((${cases_of[$key]:-0} + 1)); done <<<"$listing"
 while IFS=$'\t' read -r i key action; do
   [[ -d "$answers/$key" ]] || continue
   hi=$(printf '\\x%02x' $((i >> 8)))
   lo=$(printf '\\x%02x' $((i & 255)))
-  files=()
+  nth=${seen[$key]:-0}
+  seen[$key]=$((nth + 1))
+  files=() j=0
   for f in "$answers/$key"/*; do
     [[ -f $f ]] || continue
-    [[ ${route[$f]} == any || " ${route[$f]} " == *" $action "* ]] && files+=("$f")
+    if [[ ${route[$f]} == any ]]; then
+      ((j++ % ${cases_of[$key]} == nth)) && files+=("$f")
+    elif [[ " ${route[$f]} " == *" $action "* ]]; then
+      files+=("$f")
+    fi
   done
   ((${#files[@]} > 0)) || continue
   if [[ $few == few ]]; then
-    n=${turn[$key]:-0}
-    files=("${files[n % ${#files[@]}]}")
-    turn[$key]=$((n + 1))
+    files=("${files[nth % ${#files[@]}]}")
   else
     printf "$hi$lo\\x00" >"$out/answer_fuzz/$i-empty"
   fi
@@ -110,7 +136,7 @@ while IFS=$'\t' read -r i key action; do
       printf '\n--zv-answer--\n\x00'; cat "${all[k + 2]}"
     } >"$out/answer_fuzz/$i-seq-$(basename "$f")"
   done
-done < <(ZV_FUZZ_LIST_CASES=1 UBSAN_OPTIONS=halt_on_error=0 "$build/fuzz/answer_fuzz" 2>/dev/null)
+done <<<"$listing"
 
 # soap_fuzz: a byte picking the client profile, a head byte, the answer.
 mkdir -p "$out/soap_fuzz"
