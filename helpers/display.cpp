@@ -8,7 +8,9 @@
 #include <optional>
 
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include "helpers/base64.h"
@@ -589,7 +591,69 @@ void WriteTruncated(const rapidjson::Value& v, size_t depth, size_t n, std::stri
   }
 }
 
-constexpr unsigned kJsonParseFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+// The power of ten of the first significant digit of a JSON number token
+// (exponent included); 0 for a token without one.
+int64_t DecimalMagnitude(std::string_view t) {
+  size_t i = t.starts_with('-') ? 1 : 0;
+  int64_t int_digits = 0, first = -1, index = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++index, ++int_digits)
+    if (first < 0 && t[i] != '0') first = index;
+  if (i < t.size() && t[i] == '.')
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++index)
+      if (first < 0 && t[i] != '0') first = index;
+  if (first < 0) return 0;
+  int64_t exp = 0;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    const bool negative = i < t.size() && t[i] == '-';
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    for (; i < t.size(); ++i) exp = std::min<int64_t>(exp * 10 + (t[i] - '0'), int64_t{1} << 40);
+    if (negative) exp = -exp;
+  }
+  return int_digits - 1 - first + exp;
+}
+
+// The value of a JSON number token, correctly rounded: beyond the range of
+// a double it is no value, below it zero of its sign.
+std::optional<double> NumberValue(std::string_view t) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (end != t.data() + t.size()) return std::nullopt;
+  if (ec == std::errc()) return v;
+  if (ec != std::errc::result_out_of_range || DecimalMagnitude(t) >= 0) return std::nullopt;
+  return t.starts_with('-') ? -0.0 : 0.0;
+}
+
+// Hands a document the events of a JSON text, numbers read by NumberValue
+// (RapidJSON's own full-precision conversion is not safe on every input).
+struct NumbersAsDoubles {
+  std::string_view text;
+  bool failed = false;
+  struct Handler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
+    rapidjson::Document& doc;
+    explicit Handler(rapidjson::Document& d) : doc(d) {}
+    bool Null() { return doc.Null(); }
+    bool Bool(bool b) { return doc.Bool(b); }
+    bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
+      const auto v = NumberValue({s, len});
+      return v && doc.Double(*v);
+    }
+    bool String(const char* s, rapidjson::SizeType len, bool copy) { return doc.String(s, len, copy); }
+    bool StartObject() { return doc.StartObject(); }
+    bool Key(const char* s, rapidjson::SizeType len, bool copy) { return doc.Key(s, len, copy); }
+    bool EndObject(rapidjson::SizeType n) { return doc.EndObject(n); }
+    bool StartArray() { return doc.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) { return doc.EndArray(n); }
+  };
+  bool operator()(rapidjson::Document& doc) {
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream ms(text.data(), text.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(ms);
+    Handler h(doc);
+    failed = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(in, h).IsError();
+    return !failed;
+  }
+};
 
 // Collects the string tokens of a JSON token stream.
 struct StringCollector : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, StringCollector> {
@@ -646,11 +710,18 @@ std::string PrettyPrint(std::string_view text) {
   return result;
 }
 
+// RapidJSON takes a NUL byte as the end of the text: a text holding one is
+// not JSON, whatever comes before it.
+namespace {
+bool HasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+}  // namespace
+
 std::string TruncateJSONValues(std::string_view text, size_t n) {
-  if (TooDeep(text)) return "{}";
+  if (TooDeep(text) || HasNul(text)) return "{}";
   rapidjson::Document doc;
-  doc.Parse<kJsonParseFlags>(text.data(), text.size());
-  if (doc.HasParseError()) return "{}";
+  NumbersAsDoubles events{text};
+  doc.Populate(events);
+  if (events.failed) return "{}";
   if (doc.IsNull()) return "null";
   if (!doc.IsObject()) return "{}";
   std::string out;
@@ -659,7 +730,7 @@ std::string TruncateJSONValues(std::string_view text, size_t n) {
 }
 
 std::string JsonPrettyprint(std::string_view text) {
-  if (TooDeep(text)) return std::string(text);
+  if (TooDeep(text) || HasNul(text)) return std::string(text);
   {
     // Numbers are only checked for their form, not their range.
     rapidjson::Document doc;

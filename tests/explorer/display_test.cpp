@@ -120,6 +120,15 @@ TEST(TruncateJSONValues, Rules) {
        "{\n  \"<k>\": \"\\u003cb\\u003e\\u0026\"\n}"},
       {"repeated key: the last counts", "{\"a\":1,\"a\":2}", 140, "{\n  \"a\": 2\n}"},
       {"keys in byte order", "{\"b\":1,\"B\":2,\"a\":3}", 140, "{\n  \"B\": 2,\n  \"a\": 3,\n  \"b\": 1\n}"},
+      {"numbers correctly rounded, near 2^64 too",
+       "{\"a\":18446744073709551561,\"b\":0.1e1,\"c\":4.9e-324,\"d\":123456789012345678901234567890}", 0,
+       "{\n  \"a\": 18446744073709551616,\n  \"b\": 1,\n  \"c\": 0." + std::string(323, '0') +
+           "5,\n  \"d\": 123456789012345677877719597056\n}"},
+      {"a number beyond the range of a double", "{\"a\":1e400}", 140, "{}"},
+      {"an extreme exponent", "{\"a\":1e1018093849}", 140, "{}"},
+      {"numbers below the range read as zero", "{\"a\":1e-1018093849,\"b\":-0.0001e-400,\"c\":2e-324}", 140,
+       "{\n  \"a\": 0,\n  \"b\": -0,\n  \"c\": 0\n}"},
+      {"a NUL byte after the object", std::string("{\"a\":1}\0{\"b\":2}", 15), 140, "{}"},
   };
   for (const auto& c : cases) EXPECT_EQ(TruncateJSONValues(c.in, c.n), c.want) << c.name;
 }
@@ -143,6 +152,11 @@ TEST(JsonPrettyprint, ReindentsKeepingValuesAsWritten) {
   };
   for (const auto& c : cases) EXPECT_EQ(JsonPrettyprint(c.in), c.want) << c.in;
   for (std::string bad : {"", "not json", "{\"a\":}", "{\"a\":1} x", "{'a':1}", "{\"carrier\":\"ups\","}) {
+    EXPECT_EQ(JsonPrettyprint(bad), bad);
+  }
+  // A NUL byte ends the text for the JSON parser; the closing brackets after
+  // it must not be re-indented below the outermost level.
+  for (std::string bad : {std::string("{\"a\":1}\0]]]]", 12), std::string("[\0", 2)}) {
     EXPECT_EQ(JsonPrettyprint(bad), bad);
   }
 }
