@@ -26,10 +26,9 @@ if [[ -d fuzz ]]; then
   fuzz/seeds.sh build-fuzz/seeds build-fuzz few
   export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
   ubsan="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/fuzz/ubsan.supp"
-  # Targets that go on after an undefined-behaviour report (still printed):
-  # the request reader's RapidJSON number conversion, until it reads numbers
-  # itself.
-  no_halt="${ZV_FUZZ_NO_HALT-request_fuzz}"
+  # Targets named in ZV_FUZZ_NO_HALT (blank-separated; default none) go on
+  # after an undefined-behaviour report (still printed).
+  no_halt="${ZV_FUZZ_NO_HALT-}"
   for f in build-fuzz/fuzz/*_fuzz; do
     name="$(basename "$f")"
     echo "fuzzing $name"

@@ -8,6 +8,7 @@
 
 #include "dpd/carrier.h"
 #include "helpers/helpers.h"
+#include "json/reader.h"
 #include "json/writer.h"
 #include "transport/http.h"
 #include "transport/mask.h"
@@ -29,8 +30,7 @@ std::string GeoClient(const shipping::Params& p) { return p.Username + "/" + p.P
 
 std::string SessionFrom(std::string_view login_answer) {
   rapidjson::Document d;
-  d.Parse(login_answer.data(), login_answer.size());
-  if (d.HasParseError() || !d.IsObject()) return {};
+  if (json::Parse(login_answer, d) || !d.IsObject()) return {};
   auto data = d.FindMember("data");
   if (data == d.MemberEnd() || !data->value.IsObject()) return {};
   auto s = data->value.FindMember("geoSession");
@@ -85,8 +85,7 @@ std::string MaskSession(std::string_view text) {
 
 int64_t ShipmentIdFrom(std::string_view shipment_answer) {
   rapidjson::Document d;
-  d.Parse(shipment_answer.data(), shipment_answer.size());
-  if (d.HasParseError() || !d.IsObject()) return 0;
+  if (json::Parse(shipment_answer, d) || !d.IsObject()) return 0;
   auto data = d.FindMember("data");
   if (data == d.MemberEnd() || !data->value.IsObject()) return 0;
   auto id = data->value.FindMember("shipmentId");
@@ -98,7 +97,7 @@ std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer)
   const int64_t id = ShipmentIdFrom(shipment_answer);
   if (id <= 0) return std::nullopt;
   rapidjson::Document d;
-  d.Parse(shipment_answer.data(), shipment_answer.size());
+  json::Parse(shipment_answer, d);
   shipping::Shipment shipment;
   shipment.ShipmentId = std::to_string(id);
   const auto& data = d["data"];
@@ -123,8 +122,7 @@ std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer)
 
 std::string ErrorTextFrom(std::string_view answer) {
   rapidjson::Document d;
-  d.Parse(answer.data(), answer.size());
-  if (d.HasParseError() || !d.IsObject()) return {};
+  if (json::Parse(answer, d) || !d.IsObject()) return {};
   auto error = d.FindMember("error");
   if (error == d.MemberEnd()) return {};
   std::string out;

@@ -19,10 +19,10 @@ fuzz/seeds.sh build-fuzz/seeds build-fuzz
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/fuzz/ubsan.supp"
 
-# Targets named in ZV_FUZZ_NO_HALT (blank-separated; default: the request
-# target, whose reader still converts numbers with RapidJSON) go on after an
-# undefined-behaviour report; each distinct report still counts as a finding.
-no_halt="${ZV_FUZZ_NO_HALT-request_fuzz}"
+# Targets named in ZV_FUZZ_NO_HALT (blank-separated; default none) go on
+# after an undefined-behaviour report; each distinct report still counts as
+# a finding.
+no_halt="${ZV_FUZZ_NO_HALT-}"
 run_one() {
   local f="$1" name dir corpus
   name="$(basename "$f")"

@@ -1,7 +1,6 @@
 // What both DHL Global Mail operations share: URLs, masking, the tokens.
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <cctype>
 #include <list>
@@ -10,6 +9,7 @@
 
 #include "dhl/globalmail/carrier.h"
 #include "helpers/log.h"
+#include "json/reader.h"
 #include "shipping/env.h"
 #include "shipping/request.h"
 #include "transport/http.h"
@@ -157,9 +157,8 @@ std::string MaskedError(const std::string& error, const std::string& url) {
 
 std::optional<AuthResponse> DecodeAuthResponse(std::string_view body, std::string* error) {
   rapidjson::Document d;
-  d.Parse(body.data(), body.size());
-  if (d.HasParseError()) {
-    *error = rapidjson::GetParseError_En(d.GetParseError());
+  if (auto failure = json::Parse(body, d)) {
+    *error = *failure;
     return std::nullopt;
   }
   AuthResponse r;

@@ -1,9 +1,9 @@
 // Tracking: one GET; the answer travels only in the Transaction.
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "dhl/globalmail/carrier.h"
 #include "helpers/log.h"
+#include "json/reader.h"
 #include "transport/http.h"
 
 namespace zv::dhl::globalmail {
@@ -23,8 +23,7 @@ shipping::OpResult Carrier::Track() {
   }
 
   rapidjson::Document d;
-  d.Parse(resp.Body.data(), resp.Body.size());
-  if (d.HasParseError()) log::Line(std::string("tracking answer is not JSON: ") + rapidjson::GetParseError_En(d.GetParseError()));
+  if (auto failure = json::Parse(resp.Body, d)) log::Line("tracking answer is not JSON: " + *failure);
   return out;
 }
 
