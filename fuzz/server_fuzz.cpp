@@ -59,11 +59,24 @@ class NoExchange final : public zv::shipping::Carrier {
   static OpResult Off() { return OpResult{{}, std::string("carrier exchanges are off")}; }
 };
 
+bool EqualFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// What the answer to a handled request depends on.
+struct Handled {
+  bool head = false;   // a HEAD request: the answer has no body
+  bool close = false;  // "Connection: close": the answer closes the connection
+};
+
 struct Service {
   zv::front::KeyRing keys{std::vector<std::string>{kKey}};
   zv::front::http::Mux mux;
   std::mutex mu;
-  std::vector<std::string> methods;  // of the requests handled, in order
+  std::vector<Handled> handled;  // the requests that reached the handler, in order
 
   Service() {
     std::vector<std::string> carriers;
@@ -78,7 +91,7 @@ struct Service {
     return [this](zv::front::http::Request& req, zv::front::http::Response& res) {
       {
         std::lock_guard lock(mu);
-        methods.push_back(req.method);
+        handled.push_back({req.method == "HEAD", EqualFold(req.Get("Connection"), "close")});
       }
       mux.Serve(req, res);
     };
@@ -99,9 +112,9 @@ Service& TheService() {
 // answers, then one final answer per handled request (a HEAD one without a
 // body), then at most one closing failure answer; nothing after an answer
 // that closes the connection.
-void CheckAnswers(std::string_view out, const std::vector<std::string>& methods) {
+void CheckAnswers(std::string_view out, const std::vector<Handled>& handled) {
   std::vector<bool> head;
-  for (const auto& m : methods) head.push_back(m == "HEAD");
+  for (const auto& h : handled) head.push_back(h.head);
   std::vector<zv::test::RawAnswer> answers;
   std::string why;
   if (!zv::test::SplitAnswers(out, head, answers, why)) Fail(why.c_str());
@@ -110,19 +123,21 @@ void CheckAnswers(std::string_view out, const std::vector<std::string>& methods)
   for (const auto& a : answers) {
     if (closed) Fail("an answer after one that closes the connection");
     if (a.status == 100) {
-      if (finals >= methods.size()) Fail("100 Continue for a request no handler took");
+      if (finals >= handled.size()) Fail("100 Continue for a request no handler took");
       continue;
     }
     if (a.status < 200 || a.status > 599) Fail("an answer with an odd status");
     if (a.status == 500) Fail("a handler failed");
     // A request that never reached a handler: a failure answer that closes.
-    if (finals >= methods.size() && (a.status < 400 || a.keep_alive))
+    if (finals >= handled.size() && (a.status < 400 || a.keep_alive))
       Fail("a failure answer that is no failure or keeps the connection");
+    if (finals < handled.size() && handled[finals].close && a.keep_alive)
+      Fail("an answer keeps a connection its request asked to close");
     ++finals;
     closed = !a.keep_alive;
   }
-  if (finals < methods.size()) Fail("a handled request without an answer");
-  if (finals > methods.size() + 1) Fail("more answers than requests");
+  if (finals < handled.size()) Fail("a handled request without an answer");
+  if (finals > handled.size() + 1) Fail("more answers than requests");
 }
 
 // Every captured line starts with the date and time stamp: text from outside
@@ -151,19 +166,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), std::min(size, zv::test::kMaxConnectionInput));
   {
     std::lock_guard lock(service.mu);
-    service.methods.clear();
+    service.handled.clear();
   }
   zv::front::http::Limits limits;
   limits.max_header = kMaxHeader;
   limits.max_body = kMaxBody;
   const std::string answers = zv::test::ServeBytes(input, service.Handler(), limits);
 
-  std::vector<std::string> methods;
+  std::vector<Handled> handled;
   {
     std::lock_guard lock(service.mu);
-    methods.swap(service.methods);
+    handled.swap(service.handled);
   }
-  CheckAnswers(answers, methods);
+  CheckAnswers(answers, handled);
   const std::string log = zv::log::CapturedForTest();
   CheckLog(log);
   if (!log.empty()) zv::log::CaptureForTest(true);  // starts the capture afresh
