@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -340,6 +341,17 @@ std::string FailureText(int status) {
 // kLinger without a task.
 class Workers {
  public:
+  Workers() = default;
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  // Waits for every thread to end; idle ones end at once.
+  ~Workers() {
+    std::unique_lock lock(mu_);
+    closing_ = true;
+    ready_.notify_all();
+    gone_.wait(lock, [this] { return threads_ == 0; });
+  }
+
   // False when no thread could be had for the task (it is dropped).
   bool Run(std::function<void()> task) {
     std::unique_lock lock(mu_);
@@ -374,9 +386,9 @@ class Workers {
     for (;;) {
       if (queue_.empty()) {
         ++waiting_;
-        bool got = ready_.wait_for(lock, kLinger, [this] { return !queue_.empty(); });
+        bool got = ready_.wait_for(lock, kLinger, [this] { return !queue_.empty() || closing_; });
         --waiting_;
-        if (!got) break;
+        if (!got || queue_.empty()) break;
       }
       auto task = std::move(queue_.front());
       queue_.pop_front();
@@ -385,13 +397,14 @@ class Workers {
       task = nullptr;  // what the task holds goes before the next wait
       lock.lock();
     }
-    --threads_;
+    if (--threads_ == 0) gone_.notify_all();
   }
 
   std::mutex mu_;
-  std::condition_variable ready_;
+  std::condition_variable ready_, gone_;
   std::deque<std::function<void()>> queue_;
   size_t waiting_ = 0, threads_ = 0;
+  bool closing_ = false;
 };
 
 // Everything one listener shares between its connections. It lives as long as
@@ -414,6 +427,7 @@ struct Core {
   bool idle_armed = false;
   uint64_t started_at_arm = 0;
   bool full_reported = false, accept_failure_reported = false;
+  bool stop_when_closed = false;  // serving one given connection only
 };
 
 struct Conn {
@@ -422,7 +436,7 @@ struct Conn {
     beast::error_code ec;
     sock.shutdown(tcp::socket::shutdown_both, ec);
     sock.close(ec);
-    --core.open;
+    if (--core.open == 0 && core.stop_when_closed) core.ioc.stop();
   }
 
   Core& core;
@@ -735,6 +749,28 @@ bool PortNumber(const std::string& port, unsigned short& out, std::string& why) 
 }
 
 }  // namespace
+
+void ServeConnection(int fd, Handler handler, Limits limits) {
+  Core core(std::move(handler), std::move(limits), 1);
+  core.stop_when_closed = true;
+  beast::error_code ec;
+  tcp::socket sock(core.ioc);
+  sock.assign(tcp::v6(), fd, ec);
+  if (ec) {
+    ::close(fd);
+    return;
+  }
+  auto busy = net::make_work_guard(core.ioc);  // a worker may hold the only connection
+  OnAccepted(core, std::move(sock));
+  while (core.open.load() != 0) {
+    try {
+      core.ioc.run();
+    } catch (const std::exception& e) {
+      zv::log::Line(std::string("http: ") + e.what());
+    }
+    core.ioc.restart();
+  }
+}
 
 std::string ListenAndServe(const std::string& port, Handler handler, Limits limits) {
   unsigned short number = 0;

@@ -99,6 +99,12 @@ struct Limits {
   std::chrono::milliseconds idle_delay{3000};
 };
 
+// Serves one connection already made, given as the descriptor of a connected
+// stream socket (one end of a socketpair, say), exactly as the listener serves
+// the connections it accepts; returns once the connection has ended. The
+// descriptor is taken over and closed.
+void ServeConnection(int fd, Handler handler, Limits limits = {});
+
 // Listens on every local address at port ("8080"; a service name is looked
 // up; an empty text picks a free port) and serves forever. Returns only when
 // listening fails, with the error text.

@@ -179,3 +179,8 @@ for t in answer soap xml display; do
   cat "$here/dict/$t.dict" "$names" >"$out/${t}_fuzz.dict"
 done
 cp "$here/dict/request.dict" "$out/request_fuzz.dict"
+
+# server_fuzz: raw HTTP requests, and the HTTP tokens.
+mkdir -p "$out/server_fuzz"
+cp "$here/corpus/server/"* "$out/server_fuzz/"
+cp "$here/dict/server.dict" "$out/server_fuzz.dict"
