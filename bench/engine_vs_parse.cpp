@@ -35,19 +35,7 @@
 
 namespace {
 
-const char* kRateRequest = R"({
-  "carrier": "ups_local", "action": "getallrates",
-  "params": {
-    "username": "user", "password": "secret", "key": "key", "account_number": "123456",
-    "shipper": "Acme Shipping", "ship_addr1": "1 Main Street", "ship_city": "Springfield",
-    "ship_state": "IL", "ship_code": "62701", "ship_country": "US",
-    "to_name": "Jane Doe", "to_addr1": "22 Elm Road", "to_addr2": "Suite 4", "to_city": "Portland",
-    "to_state": "OR", "to_code": "97201", "to_country": "US", "residential": true,
-    "negotiated_rates": true, "signature_type": "ADULT",
-    "packages": [{"weight": 2.5, "length": 10, "width": 8, "height": 4, "insured_value": 100},
-                 {"weight": 12, "length": 20, "width": 10, "height": 10}]
-  }
-})";
+const std::string kRateRequest = zv::bench::UpsRateRequest("ups_local");
 
 // The envelope as sent, kept from the first request for the baseline.
 std::string g_envelope;
