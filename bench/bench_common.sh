@@ -45,11 +45,15 @@ start_bg() {
   pids+=($!)
 }
 
-# A loopback port nothing answers on.
+# A loopback port nothing answers on, below the kernel's range of local ports
+# for outgoing connections (thousands of which the load runs leave behind in
+# TIME_WAIT, and which a listener could not bind).
 free_port() {
-  local port
+  local port low
+  low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+  ((low > 12000)) || low=32768
   for _ in $(seq 1 200); do
-    port=$((20000 + RANDOM % 30000))
+    port=$((10000 + RANDOM % (low - 10000)))
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return

@@ -1,6 +1,6 @@
 #pragma once
 // The process environment behind one lock: reading it while another task
-// writes (the DHL Global Mail token) is safe.
+// writes it (a test, or a front end setting a variable) is safe.
 #include <string>
 
 namespace zv::shipping::env {
