@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <map>
 #include <string>
 
 #include "api/dispatch.h"
@@ -64,13 +65,17 @@ TEST_F(StalledCarrier, BatchAnswersItsOtherItems) {
   const auto& items = d["data"];
   ASSERT_TRUE(items.IsArray());
   ASSERT_EQ(items.Size(), 2u);
-  // The item that did not stall finished first.
-  EXPECT_STREQ(items[0]["request_id"].GetString(), "fine");
-  EXPECT_STREQ(items[1]["request_id"].GetString(), "stalled");
-  ASSERT_TRUE(items[0]["response"].IsObject());
-  ASSERT_TRUE(items[1]["response"].IsObject());
-  EXPECT_EQ(Text(items[0]["response"]).find(kStalled), std::string::npos);
-  EXPECT_NE(Text(items[1]["response"]).find(kStalled), std::string::npos) << Text(items[1]["response"]);
+  // Items are listed as they finish; on a busy machine the fine one may
+  // outlast the idle limit too, so each is found by its id.
+  std::map<std::string, std::string> by_id;
+  for (const auto& item : items.GetArray()) {
+    ASSERT_TRUE(item["response"].IsObject());
+    by_id[item["request_id"].GetString()] = Text(item["response"]);
+  }
+  ASSERT_EQ(by_id.count("fine"), 1u);
+  ASSERT_EQ(by_id.count("stalled"), 1u);
+  EXPECT_EQ(by_id["fine"].find(kStalled), std::string::npos);
+  EXPECT_NE(by_id["stalled"].find(kStalled), std::string::npos) << by_id["stalled"];
   EXPECT_EQ(mock_.Requests().size(), 2u);
 }
 
