@@ -354,7 +354,9 @@ TEST_F(SoapRoyalMailCallTest, SessionsAreResumedOnlyWithTheSameClientCertificate
     SCOPED_TRACE(i);
     const Step& step = steps[i];
     std::filesystem::remove(dir_ / "util" / "royalmail.p12");
-    if (step.cert) ASSERT_TRUE(MakeP12(std::string_view(step.cert) == "zv-rm-one" ? one : two, password));
+    if (step.cert) {
+      ASSERT_TRUE(MakeP12(std::string_view(step.cert) == "zv-rm-one" ? one : two, password));
+    }
     LogCapture quiet;
     auto err = call();
     EXPECT_EQ(!err, step.answered) << (err ? err->Message : "answered");
