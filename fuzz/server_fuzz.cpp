@@ -21,6 +21,7 @@
 
 #include "api/carriers.h"
 #include "fuzz/support/fail.h"
+#include "helpers/helpers.h"
 #include "helpers/log.h"
 #include "http_server.h"
 #include "server.h"
@@ -60,13 +61,6 @@ class NoExchange final : public zv::shipping::Carrier {
   static OpResult Off() { return OpResult{{}, std::string("carrier exchanges are off")}; }
 };
 
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 // What the answer to a handled request depends on.
 struct Handled {
   bool head = false;   // a HEAD request: the answer has no body
@@ -92,7 +86,7 @@ struct Service {
     return [this](zv::front::http::Request& req, zv::front::http::Response& res) {
       {
         std::lock_guard lock(mu);
-        handled.push_back({req.method == "HEAD", EqualFold(req.Get("Connection"), "close")});
+        handled.push_back({req.method == "HEAD", zv::helpers::ToLower(req.Get("Connection")) == "close"});
       }
       mux.Serve(req, res);
     };

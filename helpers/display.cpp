@@ -17,6 +17,7 @@
 #include "helpers/helpers.h"
 #include "helpers/log.h"
 #include "helpers/utf8.h"
+#include "json/reader.h"
 #include "json/writer.h"
 
 namespace zv::helpers {
@@ -591,40 +592,7 @@ void WriteTruncated(const rapidjson::Value& v, size_t depth, size_t n, std::stri
   }
 }
 
-// The power of ten of the first significant digit of a JSON number token
-// (exponent included); 0 for a token without one.
-int64_t DecimalMagnitude(std::string_view t) {
-  size_t i = t.starts_with('-') ? 1 : 0;
-  int64_t int_digits = 0, first = -1, index = 0;
-  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++index, ++int_digits)
-    if (first < 0 && t[i] != '0') first = index;
-  if (i < t.size() && t[i] == '.')
-    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++index)
-      if (first < 0 && t[i] != '0') first = index;
-  if (first < 0) return 0;
-  int64_t exp = 0;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    const bool negative = i < t.size() && t[i] == '-';
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-    for (; i < t.size(); ++i) exp = std::min<int64_t>(exp * 10 + (t[i] - '0'), int64_t{1} << 40);
-    if (negative) exp = -exp;
-  }
-  return int_digits - 1 - first + exp;
-}
-
-// The value of a JSON number token, correctly rounded: beyond the range of
-// a double it is no value, below it zero of its sign.
-std::optional<double> NumberValue(std::string_view t) {
-  double v = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (end != t.data() + t.size()) return std::nullopt;
-  if (ec == std::errc()) return v;
-  if (ec != std::errc::result_out_of_range || DecimalMagnitude(t) >= 0) return std::nullopt;
-  return t.starts_with('-') ? -0.0 : 0.0;
-}
-
-// Hands a document the events of a JSON text, numbers read by NumberValue
+// Hands a document the events of a JSON text, numbers read by json::NumberValue
 // (RapidJSON's own full-precision conversion is not safe on every input).
 struct NumbersAsDoubles {
   std::string_view text;
@@ -635,7 +603,7 @@ struct NumbersAsDoubles {
     bool Null() { return doc.Null(); }
     bool Bool(bool b) { return doc.Bool(b); }
     bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
-      const auto v = NumberValue({s, len});
+      const auto v = json::NumberValue({s, len});
       return v && doc.Double(*v);
     }
     bool String(const char* s, rapidjson::SizeType len, bool copy) { return doc.String(s, len, copy); }

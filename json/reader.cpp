@@ -76,6 +76,28 @@ bool Prepare(std::string& buf) {
   return true;
 }
 
+// The power of ten of the first significant digit of a JSON number token
+// (exponent included); 0 for a token without one.
+int64_t DecimalMagnitude(std::string_view t) {
+  size_t i = t.starts_with('-') ? 1 : 0;
+  int64_t int_digits = 0, first = -1, index = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++index, ++int_digits)
+    if (first < 0 && t[i] != '0') first = index;
+  if (i < t.size() && t[i] == '.')
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++index)
+      if (first < 0 && t[i] != '0') first = index;
+  if (first < 0) return 0;
+  int64_t exp = 0;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    const bool negative = i < t.size() && t[i] == '-';
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    for (; i < t.size(); ++i) exp = std::min<int64_t>(exp * 10 + (t[i] - '0'), int64_t{1} << 40);
+    if (negative) exp = -exp;
+  }
+  return int_digits - 1 - first + exp;
+}
+
 // Builds the document from the reader's events. Numbers arrive as their
 // token text and are converted here: integers that fit into 64 bits stay
 // integers, every other number becomes the nearest double.
@@ -98,19 +120,12 @@ class Builder {
       uint64_t u = 0;
       if (auto r = std::from_chars(s, end, u); r.ec == std::errc() && r.ptr == end) return Add(rapidjson::Value(u));
     }
-    double d = 0;
-    auto r = std::from_chars(s, end, d);
-    if (r.ec == std::errc::result_out_of_range) {
-      // Too small for a double reads as zero; too large is refused.
-      if (!TooSmall(std::string_view(s, n))) {
-        too_big_ = true;
-        return false;
-      }
-      d = *s == '-' ? -0.0 : 0.0;
-    } else if (r.ec != std::errc() || r.ptr != end) {
+    const auto d = NumberValue(std::string_view(s, n));
+    if (!d) {
+      too_big_ = true;
       return false;
     }
-    return Add(rapidjson::Value(d));
+    return Add(rapidjson::Value(*d));
   }
   bool String(const char* s, rapidjson::SizeType n, bool) { return Add(rapidjson::Value(s, n, alloc_)); }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
@@ -143,35 +158,22 @@ class Builder {
     stack_.push_back(std::move(v));
     return true;
   }
-  // True when the number t, out of a double's range, is too small for one
-  // rather than too large: the decimal exponent of its first non-zero digit,
-  // plus its exponent part, is negative.
-  static bool TooSmall(std::string_view t) {
-    const size_t e = std::min(t.find_first_of("eE"), t.size());
-    int64_t exp = 0;
-    if (e < t.size()) {
-      size_t k = e + 1;
-      const bool negative = t[k] == '-';
-      if (t[k] == '-' || t[k] == '+') ++k;
-      for (; k < t.size(); ++k) exp = std::min<int64_t>(exp * 10 + (t[k] - '0'), int64_t{1} << 40);
-      if (negative) exp = -exp;
-    }
-    const std::string_view mantissa = t.substr(t[0] == '-' ? 1 : 0, e - (t[0] == '-' ? 1 : 0));
-    const size_t dot = std::min(mantissa.find('.'), mantissa.size());
-    for (size_t k = 0; k < mantissa.size(); ++k) {
-      if (mantissa[k] == '.' || mantissa[k] == '0') continue;
-      const int64_t lead = k < dot ? static_cast<int64_t>(dot - k - 1) : -static_cast<int64_t>(k - dot);
-      return lead + exp < 0;
-    }
-    return true;  // zero
-  }
-
   rapidjson::Document::AllocatorType& alloc_;
   std::vector<rapidjson::Value> stack_;
   bool too_big_ = false;
 };
 
 }  // namespace
+
+std::optional<double> NumberValue(std::string_view token) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+  if (end != token.data() + token.size()) return std::nullopt;
+  if (ec == std::errc()) return v;
+  // Out of range: too small for a double reads as zero, too large is none.
+  if (ec != std::errc::result_out_of_range || DecimalMagnitude(token) >= 0) return std::nullopt;
+  return token.starts_with('-') ? -0.0 : 0.0;
+}
 
 const char* JsonTypeName(const rapidjson::Value& v) {
   switch (v.GetType()) {

@@ -140,6 +140,10 @@ std::optional<std::string> Decode(std::string_view text, T& rec);
 // too large for a double is a syntax error.
 std::optional<std::string> Parse(std::string_view text, rapidjson::Document& doc);
 
+// The value of one JSON number token as the nearest double: zero of its
+// sign when too small for one, nullopt when too large or not a number.
+std::optional<double> NumberValue(std::string_view token);
+
 // The text of one JSON string token (with its quotes), decoded as Parse
 // decodes strings; nullopt when token is not exactly one string.
 std::optional<std::string> DecodeString(std::string_view token);

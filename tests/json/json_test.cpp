@@ -257,6 +257,20 @@ TEST(Reader, DecimalsReadAsTheNearestDouble) {
   EXPECT_EQ(*err, "Number too big to be stored in double. (at offset 20)");
 }
 
+TEST(NumberValue, NearestDoubleZeroBelowNoneAbove) {
+  const std::vector<std::pair<std::string, std::optional<double>>> cases = {
+      {"12", 12.0},       {"-2.5e1", -25.0},  {"0.1", 0.1},          {"1e-400", 0.0},
+      {"-1e-400", -0.0},  {"1e400", std::nullopt}, {"-0.1e310", std::nullopt}, {"12x", std::nullopt},
+  };
+  for (const auto& [token, want] : cases) {
+    const auto got = NumberValue(token);
+    ASSERT_EQ(got.has_value(), want.has_value()) << token;
+    if (!want) continue;
+    EXPECT_EQ(*got, *want) << token;
+    EXPECT_EQ(std::signbit(*got), std::signbit(*want)) << token;
+  }
+}
+
 TEST(Reader, LoneSurrogatesReadAsReplacementCharacter) {
   const std::string fffd = "\xef\xbf\xbd";
   struct Case {
