@@ -396,9 +396,7 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
     if (link.Rel == "receipt" && link.Refused()) {
       log::Line("canada: the receipt at " + ForLog(link.Href) + " was answered with HTTP " +
                 std::to_string(link.Status) + "; no charge read");
-      continue;
-    }
-    if (link.Rel == "receipt") {
+    } else if (link.Rel == "receipt") {
       std::string why;
       auto charge = ReadReceiptCharge(link.Contents, &why);
       if (!charge) log::Line("canada: cannot read the receipt at " + ForLog(link.Href) + ": " + ForLog(why));

@@ -3,8 +3,8 @@
 #include <array>
 #include <cctype>
 #include <chrono>
-#include <vector>
 #include <cstdio>
+#include <vector>
 
 #include "transport/http.h"
 
@@ -409,8 +409,7 @@ std::optional<xml::Document> ParseAnswer(std::string_view body, std::string* err
     if (error) *error = "the answer is an HTML page, not a DHL Express document";
     return std::nullopt;
   }
-  constexpr std::string_view kSuffix = "Response";
-  if (root.size() < kSuffix.size() || root.compare(root.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
+  if (!root.ends_with("Response")) {
     if (error) *error = "the answer's document element is <" + root + ">, not a DHL Express answer";
     return std::nullopt;
   }

@@ -83,9 +83,11 @@ std::string MaskSession(std::string_view text) {
   return out;
 }
 
-int64_t ShipmentIdFrom(std::string_view shipment_answer) {
-  rapidjson::Document d;
-  if (json::Parse(shipment_answer, d) || !d.IsObject()) return 0;
+namespace {
+
+// "data" > "shipmentId" of a parsed shipment answer, 0 when absent.
+int64_t ShipmentIdOf(const rapidjson::Document& d) {
+  if (!d.IsObject()) return 0;
   auto data = d.FindMember("data");
   if (data == d.MemberEnd() || !data->value.IsObject()) return 0;
   auto id = data->value.FindMember("shipmentId");
@@ -93,11 +95,19 @@ int64_t ShipmentIdFrom(std::string_view shipment_answer) {
   return id->value.GetInt64();
 }
 
-std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer) {
-  const int64_t id = ShipmentIdFrom(shipment_answer);
-  if (id <= 0) return std::nullopt;
+}  // namespace
+
+int64_t ShipmentIdFrom(std::string_view shipment_answer) {
   rapidjson::Document d;
-  json::Parse(shipment_answer, d);
+  if (json::Parse(shipment_answer, d)) return 0;
+  return ShipmentIdOf(d);
+}
+
+std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer) {
+  rapidjson::Document d;
+  if (json::Parse(shipment_answer, d)) return std::nullopt;
+  const int64_t id = ShipmentIdOf(d);
+  if (id <= 0) return std::nullopt;
   shipping::Shipment shipment;
   shipment.ShipmentId = std::to_string(id);
   const auto& data = d["data"];

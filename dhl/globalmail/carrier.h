@@ -85,15 +85,14 @@ class Carrier : public shipping::Carrier {
   // fetched.
   std::string Token(bool log_fetch, const std::string& refused = {}) const;
   // Sends `req` to `url_for(token)` and records each answer as a
-  // Transaction (Request = `recorded_request`); a token the carrier refuses
+  // Transaction (with the request's body); a token the carrier refuses
   // (HTTP 401 or 403) is replaced by a fresh one and the request sent once
   // more. Returns the last answer; on a transport failure its Error (URL
   // masked) is set, that attempt is not recorded and the failure is logged
   // with `what`.
   transport::HttpResponse SendWithToken(transport::HttpRequest req,
                                         const std::function<std::string(const std::string&)>& url_for,
-                                        bool log_fetch, const std::string& recorded_request, const std::string& what,
-                                        shipping::OpResult& out) const;
+                                        bool log_fetch, const std::string& what, shipping::OpResult& out) const;
   shipping::Request request_;
 };
 

@@ -226,8 +226,8 @@ std::string Carrier::Token(bool log_fetch, const std::string& refused) const {
 
 transport::HttpResponse Carrier::SendWithToken(transport::HttpRequest req,
                                                const std::function<std::string(const std::string&)>& url_for,
-                                               bool log_fetch, const std::string& recorded_request,
-                                               const std::string& what, shipping::OpResult& out) const {
+                                               bool log_fetch, const std::string& what,
+                                               shipping::OpResult& out) const {
   std::string token = Token(log_fetch);
   for (int attempt = 0;; ++attempt) {
     req.URL = url_for(token);
@@ -240,7 +240,7 @@ transport::HttpResponse Carrier::SendWithToken(transport::HttpRequest req,
     if (!resp.ok()) log::Line(what + " answer incomplete: " + MaskedError(resp.Error, req.URL));
 
     shipping::Transaction t;
-    t.Request = recorded_request;
+    t.Request = req.Body;
     t.Response = resp.Body;
     t.URL = MaskURL(req.URL);
     t.Duration = resp.HeadersDuration.count();

@@ -110,16 +110,14 @@ shipping::OpResult Carrier::SubmitShipment() {
   const shipping::Params& p = request_.Params;
   // Each piece and batch gets an id of its own, so repeated requests never
   // collide at the carrier.
-  const std::string body =
-      BuildEncodeRequest(p, Today(), "ZV" + helpers::RandStr(18), "ZV" + helpers::RandStr(8)).Compact();
   transport::HttpRequest req;
   req.Method = "POST";
-  req.Body = body;
+  req.Body = BuildEncodeRequest(p, Today(), "ZV" + helpers::RandStr(18), "ZV" + helpers::RandStr(8)).Compact();
   req.Headers = {{"Content-Type", "application/xml"}};
   req.CarriesCredentials = true;
   shipping::OpResult out;
   auto resp = SendWithToken(
-      req, [&p](const std::string& token) { return LabelURL(p, token); }, false, body, "label", out);
+      req, [&p](const std::string& token) { return LabelURL(p, token); }, false, "label", out);
   if (!resp.ok() && resp.StatusCode == 0) {
     out.Err = resp.Error;
     return out;

@@ -16,7 +16,7 @@ shipping::OpResult Carrier::Track() {
   req.CarriesCredentials = true;
   shipping::OpResult out;
   auto resp = SendWithToken(
-      req, [&p](const std::string& token) { return TrackingURL(p, token); }, true, "", "tracking", out);
+      req, [&p](const std::string& token) { return TrackingURL(p, token); }, true, "tracking", out);
   if (!resp.ok() && resp.StatusCode == 0) {
     out.Err = resp.Error;
     return out;

@@ -6,11 +6,10 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "api/dispatch.h"
 #include "api/history.h"
@@ -434,15 +433,17 @@ TEST_F(CanadaEndToEnd, LinkFetchesAreBounded) {
   std::mutex mu;
   std::condition_variable cv;
   size_t in_flight = 0, most = 0, arrived = 0;
+  bool full = false;  // the limit was reached once
   test_.SetHandler([&](const mock::RecordedRequest&) -> mock::Answer {
     std::unique_lock lock(mu);
     ++arrived;
     most = std::max(most, ++in_flight);
+    if (in_flight == kMaxParallelFetches) full = true;
     cv.notify_all();
-    // Hold each answer until no further request can come while it is held
-    // (all have arrived, or the limit is reached and stays so for a while).
-    // The wait only shapes how long the test runs, never what it asserts.
-    cv.wait_for(lock, std::chrono::seconds(2), [&] { return arrived == kLinks; });
+    // Hold the first answers until as many fetches as allowed are in
+    // flight, so a further one could only come beside them by breaking the
+    // limit. The timeout is a safety net for a broken fetcher only.
+    cv.wait_for(lock, std::chrono::seconds(30), [&] { return full || arrived == kLinks; });
     --in_flight;
     return A(200, "artifact");
   });
@@ -493,29 +494,38 @@ TEST_F(CanadaEndToEnd, LinkRetriesOnEmptyBodies) {
 }
 
 TEST_F(CanadaEndToEnd, FetchedLinksFollowCompletionOrder) {
-  std::atomic<bool> fast_done{false};
+  // The slow link comes first, then as many fast links as may be fetched at
+  // a time. The last fast link is only asked for once a fetch has finished,
+  // and the slow one is answered only after that request: so a fast link
+  // has finished before the slow one, whatever the machine's pace.
+  const std::string last = "/fast/" + std::to_string(kMaxParallelFetches);
+  std::mutex mu;
+  std::condition_variable cv;
+  bool last_asked = false;
   test_.SetHandler([&](const mock::RecordedRequest& r) -> mock::Answer {
+    std::unique_lock lock(mu);
     if (r.Path == "/slow") {
-      // Answers only once the other link has been answered (bounded wait).
-      for (int i = 0; i < 500 && !fast_done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      // The flag is set before the fast answer is written out: leave it
-      // ample time to reach the client first.
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // The timeout is a safety net for a broken fetcher only.
+      cv.wait_for(lock, std::chrono::seconds(30), [&] { return last_asked; });
       return A(200, "slow");
     }
-    mock::Answer a = A(200, "fast");
-    fast_done = true;
-    return a;
+    if (r.Path == last) last_asked = true;
+    cv.notify_all();
+    return A(200, "fast");
   });
   shipping::Params p;
-  const std::vector<Link> links = {{"details", test_.URL("/slow"), "text/plain", {}},
-                                   {"self", test_.URL("/self"), "text/plain", {}},
-                                   {"receipt", test_.URL("/fast"), "text/plain", {}}};
+  std::vector<Link> links = {{"details", test_.URL("/slow"), "text/plain", {}},
+                             {"self", test_.URL("/self"), "text/plain", {}}};
+  for (size_t i = 1; i <= kMaxParallelFetches; ++i)
+    links.push_back({"receipt", test_.URL("/fast/" + std::to_string(i)), "text/plain", {}});
   auto fetched = FetchLinks(links, p, test_.BaseURL(), [] {});
-  ASSERT_EQ(fetched.size(), 2u);
+  ASSERT_EQ(fetched.size(), kMaxParallelFetches + 1);
   EXPECT_EQ(fetched[0].Contents, "fast");
-  EXPECT_EQ(fetched[1].Contents, "slow");
-  EXPECT_EQ(test_.Requests().size(), 2u);  // self is never fetched
+  size_t slow = 0;
+  for (size_t i = 0; i < fetched.size(); ++i)
+    if (fetched[i].Contents == "slow") slow = i;
+  EXPECT_GT(slow, 0u);  // after a fast one
+  EXPECT_EQ(test_.Requests().size(), kMaxParallelFetches + 1);  // self is never fetched
 }
 
 TEST_F(CanadaEndToEnd, OtherActionsFollowTheStubRule) {
