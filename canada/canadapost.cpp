@@ -47,6 +47,9 @@ std::string ForLog(std::string_view text) {
   return out;
 }
 
+// A link as log lines name it: scheme, host and path, never its query.
+std::string LinkForLog(std::string_view href) { return ForLog(transport::AddressForText(href)); }
+
 std::optional<xml::Document> ParseBody(std::string_view body, std::string* error) {
   std::string why;
   auto doc = xml::Document::Parse(body, &why);
@@ -262,7 +265,7 @@ void Link::Get(const std::string& username, const std::string& password, int ret
     http.Replayable = true;
     transport::HttpResponse answer = transport::Exchange(http);
     if (!answer.ok()) {
-      log::Line("canada: fetching " + ForLog(Href) + " failed: " + ForLog(answer.Error));
+      log::Line("canada: fetching " + LinkForLog(Href) + " failed: " + ForLog(answer.Error));
       return;
     }
     Status = answer.StatusCode;
@@ -334,7 +337,7 @@ std::vector<Link> FetchLinks(const std::vector<Link>& links, const shipping::Par
   for (const Link& link : links) {
     if (link.Rel == "self") continue;
     if (!IsCarrierLink(link.Href, base_url)) {
-      log::Line("canada: link \"" + ForLog(link.Rel) + "\" not fetched: " + ForLog(link.Href) +
+      log::Line("canada: link \"" + ForLog(link.Rel) + "\" not fetched: " + LinkForLog(link.Href) +
                 " is not the carrier's host over https");
       if (skipped) skipped->push_back(link);
       continue;
@@ -383,7 +386,7 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
       transactions.push_back(std::move(t));
     }
     if (link.Rel == "label" && !link.Contents.empty() && link.Refused())
-      log::Line("canada: the label at " + ForLog(link.Href) + " was answered with HTTP " +
+      log::Line("canada: the label at " + LinkForLog(link.Href) + " was answered with HTTP " +
                 std::to_string(link.Status) + "; no label taken");
     if (link.Rel == "label" && !link.Contents.empty() && !link.Refused()) {
       shipping::ShipmentPackage pkg;
@@ -394,12 +397,12 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
       labelled.insert(link.Href);
     }
     if (link.Rel == "receipt" && link.Refused()) {
-      log::Line("canada: the receipt at " + ForLog(link.Href) + " was answered with HTTP " +
+      log::Line("canada: the receipt at " + LinkForLog(link.Href) + " was answered with HTTP " +
                 std::to_string(link.Status) + "; no charge read");
     } else if (link.Rel == "receipt") {
       std::string why;
       auto charge = ReadReceiptCharge(link.Contents, &why);
-      if (!charge) log::Line("canada: cannot read the receipt at " + ForLog(link.Href) + ": " + ForLog(why));
+      if (!charge) log::Line("canada: cannot read the receipt at " + LinkForLog(link.Href) + ": " + ForLog(why));
       s.Charges = charge.value_or(0);
     }
   }
