@@ -117,6 +117,10 @@ std::string ProxyAddress(std::string_view host, int64_t port, std::string* error
 
 SOAPClient::SOAPClient(std::string url_, const SOAPProfile& profile) : url(std::move(url_)), profile_(&profile) {}
 
+std::string CallError::ChangeText() const {
+  return Unconfirmed ? transport::MayHaveActed(Message) : Message;
+}
+
 shipping::Transaction SOAPClient::LastTransaction(std::chrono::nanoseconds took) const {
   shipping::Transaction t;
   t.Request = last_request_;
@@ -234,12 +238,18 @@ std::optional<CallError> SOAPClient::CallXML(std::string_view action, std::strin
 
 std::optional<CallError> SOAPClient::DecodeAnswer(const transport::HttpResponse& resp, const Decoder& decode) {
   const SOAPProfile& p = *profile_;
-  if (!resp.ok()) return CallError{resp.Error, std::nullopt};
+  // Failures after the request went out leave the carrier's action
+  // unknown; only a fault is a plain answer.
+  auto unconfirmed = [](std::string message) { return CallError{std::move(message), std::nullopt, true}; };
+  if (!resp.ok()) {
+    if (!resp.PartialBody.empty()) last_response_ = resp.PartialBody;
+    return CallError{resp.Error, std::nullopt, resp.RequestSent};
+  }
 
   if (resp.Body.empty()) {
     if (p.Logs & kLogEmptyResponse) log::Line("empty response");
     if (resp.StatusCode != 0 && (resp.StatusCode < 200 || resp.StatusCode > 299))
-      return CallError{"HTTP " + std::to_string(resp.StatusCode), std::nullopt};
+      return unconfirmed("HTTP " + std::to_string(resp.StatusCode));
     return std::nullopt;
   }
 
@@ -248,13 +258,13 @@ std::optional<CallError> SOAPClient::DecodeAnswer(const transport::HttpResponse&
 
   std::string err;
   auto doc = xml::Document::Parse(last_response_, &err);
-  if (!doc) return CallError{err, std::nullopt};
+  if (!doc) return unconfirmed(err);
   std::string enc = doc->DeclaredEncoding();
   if (!enc.empty() && !EqualsIgnoreCase(enc, "utf-8"))
-    return CallError{"unsupported character encoding \"" + enc + "\"", std::nullopt};
+    return unconfirmed("unsupported character encoding \"" + enc + "\"");
   xml::Node envelope_node = doc->Root();
   if (envelope_node.LocalName() != "Envelope" || envelope_node.NamespaceURI() != kEnvelopeNS)
-    return CallError{"expected element type <Envelope> but have <" + envelope_node.LocalName() + ">", std::nullopt};
+    return unconfirmed("expected element type <Envelope> but have <" + envelope_node.LocalName() + ">");
 
   // The Body's content is read where it stands in the one parsed document,
   // so prefixes declared on the Envelope or the Body stay in scope.
@@ -282,9 +292,9 @@ std::optional<CallError> SOAPClient::DecodeAnswer(const transport::HttpResponse&
   }
 
   xml::Node content = body.FirstChildElement();
-  if (!content) return CallError{"no element found", std::nullopt};
+  if (!content) return unconfirmed("no element found");
   if (decode) {
-    if (auto e = decode(content)) return CallError{*e, std::nullopt};
+    if (auto e = decode(content)) return unconfirmed(*e);
   }
   return std::nullopt;
 }

@@ -32,8 +32,9 @@
 //   profile has one.
 // - Every service carries credentials, so a `url` that is not https is
 //   refused before anything is sent.
-// - Transport failures come back as they are ("LastResponse" untouched),
-//   a carrier that goes silent for the idle limit among them.
+// - Transport failures come back as they are, a carrier that goes silent
+//   for the idle limit among them; LastResponse is then the part of the
+//   answer that arrived (often none).
 // - An answer of zero bytes: success with the decoder not called (logged
 //   "empty response" where the profile logs it) when the HTTP status is 2xx
 //   (or 0); with any other status a failure "HTTP <status>".
@@ -81,6 +82,14 @@ struct SOAPFault {
 struct CallError {
   std::string Message;
   std::optional<SOAPFault> Fault;  // set when the answer was a SOAP fault
+  // The request may have reached the carrier and nothing it answered
+  // refuses it plainly: a transport failure after sending, an empty answer
+  // with a non-2xx status, an answer that does not read, or a decoder
+  // failure. False for a SOAP fault and for failures before sending.
+  bool Unconfirmed = false;
+  // The text an operation that books, buys or cancels reports: Message,
+  // followed by transport::kMayHaveActed when Unconfirmed.
+  std::string ChangeText() const;
 };
 
 // Reads the Body's content into the caller's record; returns an error text
@@ -123,7 +132,8 @@ class SOAPClient {
 
   // The envelope last written, credentials masked ("" before any call).
   const std::string& LastRequest() const { return last_request_; }
-  // The last answer body that was not empty.
+  // The last answer body that was not empty (or the part that arrived of
+  // an answer cut off).
   const std::string& LastResponse() const { return last_response_; }
   // The last exchange as recorded: LastRequest, LastResponse, url, status 0
   // (not examined) and the time the call took.

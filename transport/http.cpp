@@ -454,7 +454,7 @@ bool HasHeader(const HttpRequest& r, std::string_view name) {
 // Returns false with *error set on a transport failure.
 bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const std::string& url,
               bool send_body, const Trust* trust, CURLSH* sessions, Collected* out, int64_t* status, std::string* location,
-              std::chrono::nanoseconds* until_headers, std::string* error) {
+              std::chrono::nanoseconds* until_headers, bool* sent, std::string* error) {
   curl_easy_reset(h);  // nothing carries over from an earlier use or hop; connections stay
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -577,6 +577,12 @@ bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const 
   long code = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
   *status = code;
+  // Bytes of request written on the connection (curl counts them once the
+  // header is out); an answer's status line proves it too.
+  curl_off_t request_bytes = 0;
+  long request_size = 0;
+  if (curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &request_size) == CURLE_OK) request_bytes = request_size;
+  if (request_bytes > 0 || code > 0 || !out->body.empty()) *sent = true;
   char* loc = nullptr;
   if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &loc) == CURLE_OK && loc) *location = loc;
   // The handle must not keep pointers to this frame's buffers.
@@ -707,12 +713,13 @@ HttpResponse Exchange(const HttpRequest& request) {
     std::string location, error;
     int64_t status = 0;
     bool ok = Transfer(handle.get(), request, method, url, send_body, trust.get(), sessions, &got, &status, &location,
-                       &resp.HeadersDuration, &error);
+                       &resp.HeadersDuration, &resp.RequestSent, &error);
     resp.StatusCode = status;
     resp.Headers = std::move(got.headers);
     if (!ok) {
       resp.Error = std::move(error);
-      return finish();  // a partial body is not an answer
+      resp.PartialBody = std::move(got.body);  // a partial body is not an answer, but it is recorded
+      return finish();
     }
     resp.Body = std::move(got.body);
 
@@ -765,10 +772,20 @@ std::string EndpointURL(std::string_view carrier, bool test, std::string_view de
 
 std::string CABundle() { return zv::shipping::env::Get("ZV_CA_BUNDLE"); }
 
+std::string MayHaveActed(std::string_view text) {
+  std::string out(text);
+  out += kMayHaveActed;
+  return out;
+}
+
+std::string ChangeFailure(const HttpResponse& response) {
+  return response.RequestSent ? MayHaveActed(response.Error) : response.Error;
+}
+
 shipping::Transaction MakeTransaction(std::string url, std::string masked_request, const HttpResponse& response) {
   shipping::Transaction t;
   t.Request = std::move(masked_request);
-  t.Response = response.Body;
+  t.Response = response.ok() ? response.Body : response.PartialBody;
   t.StatusCode = response.StatusCode;
   t.URL = std::move(url);
   t.Duration = response.Duration.count();

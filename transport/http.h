@@ -63,6 +63,15 @@ struct HttpResponse {
   int64_t StatusCode = 0;
   std::vector<std::pair<std::string, std::string>> Headers;  // names lower-cased
   std::string Body;  // gzip and deflate answers are inflated
+  // On a failed exchange: what had arrived of the answer's body when it
+  // failed (cut off, stalled, too large); empty otherwise. It is not an
+  // answer: Body stays empty. Kept so the record of the exchange shows it.
+  std::string PartialBody;
+  // The request (some of it at least) was written to an open connection to
+  // the carrier, so the carrier may have read and acted on it. False when
+  // the exchange failed before that: refused before sending, name
+  // resolution, connection, proxy, TLS handshake or verification.
+  bool RequestSent = false;
   // The whole exchange, redirects included.
   std::chrono::nanoseconds Duration{0};
   // From sending until the status line and headers arrived (reading the body
@@ -73,6 +82,19 @@ struct HttpResponse {
   // First header of that (lower-case) name, or empty.
   std::string Header(std::string_view name) const;
 };
+
+// Appended to the failure text of an exchange that books, buys or cancels
+// when its request may have reached the carrier and no answer confirms or
+// plainly refuses it: the caller must not take it as "nothing happened".
+inline constexpr std::string_view kMayHaveActed = "; the carrier may have acted on it; check before sending again";
+
+// text + kMayHaveActed.
+std::string MayHaveActed(std::string_view text);
+
+// The failure text of a failed exchange (response.Error) for an operation
+// that books, buys or cancels: followed by kMayHaveActed when the request
+// was sent (response.RequestSent), as it is otherwise.
+std::string ChangeFailure(const HttpResponse& response);
 
 // Sends one request and waits for the whole answer. No time-out on the whole
 // exchange, but one on silence: when no byte arrives for IdleTimeout()
@@ -110,7 +132,9 @@ std::string CABundle();
 
 // The record of one exchange: the URL (already masked where it carries a
 // credential, see transport/mask.h), the request text as the adapter masked
-// it, and the answer's body, status and duration.
+// it, and the answer's body, status and duration. For a failed exchange the
+// response text is the part of the body that arrived (PartialBody); an
+// adapter that masks answers masks that text the same way.
 shipping::Transaction MakeTransaction(std::string url, std::string masked_request, const HttpResponse& response);
 
 }  // namespace zv::transport

@@ -165,13 +165,15 @@ TEST_F(ExchangeTest, EveryFaultModeEndsCleanly) {
     bool transport_error;
     int64_t status;
     std::string body;  // checked when not a transport error; "*" = any non-empty
+    std::string partial = {};  // the part kept of a failed answer
   } cases[] = {
       {"empty body", {503, {}, "ignored", Fault::kEmptyBody}, false, 503, ""},
       {"html page", {502, {}, "", Fault::kHtmlError}, false, 502, "*"},
       {"garbage body", {200, {}, "", Fault::kGarbage}, false, 200, "*"},
       {"slow answer", {200, {}, "late", Fault::kSlow, std::chrono::milliseconds(100)}, false, 200, "late"},
       {"not http", {200, {}, "", Fault::kNotHttp}, true, 0, ""},
-      {"closed mid-answer", {200, {}, std::string(4000, 'q'), Fault::kCloseMidBody}, true, 200, ""},
+      {"closed mid-answer", {200, {}, std::string(4000, 'q'), Fault::kCloseMidBody}, true, 200, "",
+       std::string(2000, 'q')},
       {"closed without answer", {200, {}, "", Fault::kCloseNoAnswer}, true, 0, ""},
   };
   for (const auto& c : cases) {
@@ -185,8 +187,13 @@ TEST_F(ExchangeTest, EveryFaultModeEndsCleanly) {
     if (c.transport_error) {
       EXPECT_FALSE(resp.ok());
       EXPECT_FALSE(resp.Error.empty());
-      EXPECT_EQ(resp.Body, "");  // a partial body is not handed out
+      EXPECT_EQ(resp.Body, "");  // a partial body is not handed out as the answer...
+      EXPECT_EQ(resp.PartialBody, c.partial);  // ...but kept for the record
+      EXPECT_TRUE(resp.RequestSent);  // the mock read the request each time
+      auto t = MakeTransaction("u", "req", resp);
+      EXPECT_EQ(t.Response, c.partial);
     } else {
+      EXPECT_TRUE(resp.RequestSent);
       EXPECT_TRUE(resp.ok()) << resp.Error;
       EXPECT_EQ(resp.StatusCode, c.status);
       if (c.body == "*") {
@@ -229,6 +236,20 @@ TEST_F(ExchangeTest, NoListenerIsAConnectFailure) {
   HttpResponse resp = Exchange(r);
   EXPECT_FALSE(resp.ok());
   EXPECT_NE(resp.Error.find("onnect"), std::string::npos) << resp.Error;
+  EXPECT_FALSE(resp.RequestSent);
+  EXPECT_EQ(ChangeFailure(resp), resp.Error);  // nothing went out: no warning
+}
+
+TEST_F(ExchangeTest, AFailureAfterSendingSaysTheCarrierMayHaveActed) {
+  mock_.Enqueue({200, {}, "<Shipment><Id>77</Id></Shipment>", Fault::kCloseMidBody});
+  HttpRequest r;
+  r.URL = mock_.URL("/book");
+  r.Body = "<Book/>";
+  HttpResponse resp = Exchange(r);
+  ASSERT_FALSE(resp.ok());
+  EXPECT_TRUE(resp.RequestSent);
+  EXPECT_EQ(ChangeFailure(resp), resp.Error + "; the carrier may have acted on it; check before sending again");
+  EXPECT_EQ(MayHaveActed("x"), "x" + std::string(kMayHaveActed));
 }
 
 TEST_F(ExchangeTest, InvalidRequestsAreRefusedBeforeSending) {
@@ -251,7 +272,9 @@ TEST_F(ExchangeTest, InvalidRequestsAreRefusedBeforeSending) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(Exchange(c.request).ok());
+    HttpResponse resp = Exchange(c.request);
+    EXPECT_FALSE(resp.ok());
+    EXPECT_FALSE(resp.RequestSent);
   }
   EXPECT_EQ(mock_.Requests().size(), 0u);
 }
@@ -265,6 +288,7 @@ TEST_F(ExchangeTest, ServerOfAnUntrustedCAIsRefused) {
   HttpResponse resp = Exchange(r);
   EXPECT_FALSE(resp.ok());
   EXPECT_NE(resp.Error.find("certificate"), std::string::npos) << resp.Error;
+  EXPECT_FALSE(resp.RequestSent);  // the handshake failed before the request
   EXPECT_EQ(stranger.Requests().size(), 0u);
 
   // Trusting that CA through the setting lets the same exchange through.
