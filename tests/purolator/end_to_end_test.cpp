@@ -106,14 +106,14 @@ TEST_F(PurolatorEndToEnd, BadAnswersAreOneEntryAndTheError) {
     const char* name;
     mock::Answer answer;
     std::string message;   // exact error message, or "" for any
-    bool response_recorded;  // the body reached the transaction
+    bool response_recorded;  // the body (or the part of it that arrived) reached the transaction
   };
   const Case cases[] = {
       {"SOAP fault", A(500, fault), "The user is not authorised", true},
       {"HTML error page", A(502, "", mock::Fault::kHtmlError), "", true},
       {"empty body with an error status", A(503, "", mock::Fault::kEmptyBody), "HTTP 503", false},
       {"truncated answer", A(200, test::Fixture("purolator/fixtures/estimate_full.xml"), mock::Fault::kCloseMidBody),
-       "", false},
+       "", true},
       {"no answer at all", A(200, "", mock::Fault::kNotHttp), "", false},
   };
   for (const Case& c : cases) {

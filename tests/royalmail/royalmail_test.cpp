@@ -192,7 +192,7 @@ TEST_F(RoyalMailEndToEnd, Failures) {
       {"other namespace", {200, {}, Envelope("<cancelShipmentResponse xmlns=\"urn:x\"/>")}, "", true},
       {"html page", {503, {}, "", mock::Fault::kHtmlError}, "", true},
       {"not xml", {200, {}, "{\"error\":1}"}, "", true},
-      {"truncated", {200, {}, CancelAnswer(), mock::Fault::kCloseMidBody}, "", false},
+      {"truncated", {200, {}, CancelAnswer(), mock::Fault::kCloseMidBody}, "", true},
       {"no answer", {200, {}, "", mock::Fault::kCloseNoAnswer}, "", false},
   };
   for (auto& c : cases) {

@@ -124,17 +124,18 @@ TEST_F(SoapCallTest, AnswersOfEveryKind) {
     const char* what;
     Answer answer;
     std::optional<std::string> want;  // nullopt: success; "*": any failure
-    bool response_recorded;           // LastResponse holds the body
+    bool response_recorded;           // LastResponse holds the body (or the part that arrived)
     bool logs_empty;
+    bool unconfirmed = true;          // a failure that leaves the carrier's action unknown
   } cases[] = {
       {"fault with status 500", Make(500, Fault::kNone, kUPSFault),
-       "An exception has been raised as a result of client data. Invalid Access License number", true, false},
+       "An exception has been raised as a result of client data. Invalid Access License number", true, false, false},
       {"HTML error page", Make(503, Fault::kHtmlError), "*", true, false},
       {"empty body with 200", Make(200, Fault::kEmptyBody), std::nullopt, false, true},
       {"empty body with 500", Make(500, Fault::kEmptyBody), "HTTP 500", false, true},
       {"garbage", Make(200, Fault::kGarbage), "*", true, false},
       {"closed without answer", Make(200, Fault::kCloseNoAnswer), "*", false, false},
-      {"closed mid-body", Make(200, Fault::kCloseMidBody, kRateReply), "*", false, false},
+      {"closed mid-body", Make(200, Fault::kCloseMidBody, kRateReply), "*", true, false},
       {"not HTTP", Make(200, Fault::kNotHttp), "*", false, false},
   };
   for (const auto& c : cases) {
@@ -155,12 +156,18 @@ TEST_F(SoapCallTest, AnswersOfEveryKind) {
         EXPECT_EQ(err->Message, *c.want);
       }
       EXPECT_FALSE(err->Message.empty());
+      EXPECT_EQ(err->Unconfirmed, c.unconfirmed);
+      EXPECT_EQ(err->ChangeText(), c.unconfirmed ? transport::MayHaveActed(err->Message) : err->Message);
     } else {
       EXPECT_FALSE(err) << err->Message;
     }
     // The request is recorded whatever the outcome.
     EXPECT_EQ(client.LastRequest(), client.BuildEnvelope(RateRequest().Compact(), true));
     EXPECT_EQ(client.LastResponse().empty(), !c.response_recorded) << client.LastResponse();
+    if (c.answer.Mode == Fault::kCloseMidBody) {  // the first half of the answer, as it arrived
+      EXPECT_EQ(client.LastResponse(), c.answer.Body.substr(0, client.LastResponse().size()));
+      EXPECT_LT(client.LastResponse().size(), c.answer.Body.size());
+    }
     bool logged_empty = false;
     for (const auto& line : logs.Lines()) logged_empty |= line == "empty response";
     EXPECT_EQ(logged_empty, c.logs_empty);
