@@ -27,14 +27,17 @@ namespace {
 Exchange Run(const transport::HttpRequest& http, std::string recorded_request) {
   transport::HttpResponse answer = transport::Exchange(http);
   Exchange ex;
+  ex.Transaction = transport::MakeTransaction(http.URL, std::move(recorded_request), answer);
+  ex.Transaction.Duration = answer.HeadersDuration.count();
   if (!answer.ok()) {
     ex.Error = answer.Error;
+    ex.ChangeError = transport::ChangeFailure(answer);
+    ex.Sent = answer.RequestSent;
     return ex;
   }
   ex.Body = answer.Body;
   ex.Status = answer.StatusCode;
-  ex.Transaction = transport::MakeTransaction(http.URL, std::move(recorded_request), answer);
-  ex.Transaction.Duration = answer.HeadersDuration.count();
+  ex.Sent = true;
   return ex;
 }
 
@@ -140,12 +143,19 @@ xml::Element BuildMailingScenario(const shipping::Params& p) {
   return root;
 }
 
-std::optional<std::vector<shipping::Rate>> ReadPriceQuotes(std::string_view body, std::string* error) {
+std::optional<std::vector<shipping::Rate>> ReadPriceQuotes(std::string_view body, std::string* error,
+                                                           std::vector<std::string>* unpriced) {
   auto doc = ParseBody(body, error);
   if (!doc || !HasRoot(*doc, "price-quotes", error)) return std::nullopt;
   std::vector<shipping::Rate> out;
   for (const xml::Node& q : doc->Root().Children("price-quote")) {
-    auto due = Decimal(q.Path("price-details/due"), error);
+    const xml::Node due_node = q.Path("price-details/due");
+    if (!due_node.exists()) {
+      // No price given: the service is not quoted (never at 0).
+      if (unpriced) unpriced->push_back(q.Text("service-name") + " (" + q.Text("service-code") + ")");
+      continue;
+    }
+    auto due = Decimal(due_node, error);
     if (!due) return std::nullopt;
     shipping::Rate r;
     r.Desc = q.Text("service-name");
@@ -156,6 +166,14 @@ std::optional<std::vector<shipping::Rate>> ReadPriceQuotes(std::string_view body
     out.push_back(std::move(r));
   }
   return out;
+}
+
+shipping::Error UnpricedServices(const std::vector<std::string>& services) {
+  std::string names;
+  for (const std::string& s : services) names += (names.empty() ? "" : ", ") + s;
+  shipping::Error e;
+  e.Description = "the answer gives no price for " + names + "; left out of the rates";
+  return e;
 }
 
 // ---- tracking ----------------------------------------------------------------
@@ -378,6 +396,8 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
   s.ShipmentId = info.ShipmentId;
   s.Charges = 0;
   std::set<std::string> labelled;
+  bool label_link = false;
+  for (const Link& link : info.Links) label_link = label_link || link.Rel == "label";
   for (const Link& link : fetched) {
     if (link.MediaType == kNCShipmentMediaType) {
       shipping::Transaction t;
@@ -396,13 +416,26 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
       s.Packages.push_back(std::move(pkg));
       labelled.insert(link.Href);
     }
-    if (link.Rel == "receipt" && link.Refused()) {
-      log::Line("canada: the receipt at " + LinkForLog(link.Href) + " was answered with HTTP " +
-                std::to_string(link.Status) + "; no charge read");
+    // A charge that could not be read is said, never passed off as 0.
+    if (link.Rel == "receipt" && (link.Refused() || link.Contents.empty())) {
+      if (link.Refused())
+        log::Line("canada: the receipt at " + LinkForLog(link.Href) + " was answered with HTTP " +
+                  std::to_string(link.Status) + "; no charge read");
+      s.Charges = 0;
+      s.Errors.push_back({"",
+                          "the charge could not be read: the receipt " + transport::AddressForText(link.Href) +
+                              " could not be fetched",
+                          ""});
     } else if (link.Rel == "receipt") {
       std::string why;
       auto charge = ReadReceiptCharge(link.Contents, &why);
-      if (!charge) log::Line("canada: cannot read the receipt at " + LinkForLog(link.Href) + ": " + ForLog(why));
+      if (!charge) {
+        log::Line("canada: cannot read the receipt at " + LinkForLog(link.Href) + ": " + ForLog(why));
+        s.Errors.push_back({"",
+                            "the charge could not be read: the receipt " + transport::AddressForText(link.Href) +
+                                " does not read: " + why,
+                            ""});
+      }
       s.Charges = charge.value_or(0);
     }
   }
@@ -410,14 +443,18 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
     if (link.Rel != "label" || labelled.count(link.Href)) continue;
     shipping::Error e;
     e.Description = "shipment " + info.ShipmentId + " (tracking pin " + info.TrackingPin +
-                    ") was created but its label could not be fetched from " + link.Href;
+                    ") was created but its label could not be fetched from " + transport::AddressForText(link.Href);
     s.Errors.push_back(std::move(e));
   }
+  // A created shipment whose answer links no label at all is no finished
+  // shipment either.
+  if (!label_link && (!info.ShipmentId.empty() || !info.TrackingPin.empty()))
+    s.Errors.push_back({"", std::string(kNoLabelSent), ""});
   for (const Link& link : skipped) {
     if (link.Rel == "label") continue;  // said above
     shipping::Error e;
-    e.Description = "the " + link.Rel + " link of shipment " + info.ShipmentId + " was not fetched: " + link.Href +
-                    " is not the carrier's host over https";
+    e.Description = "the " + link.Rel + " link of shipment " + info.ShipmentId + " was not fetched: " +
+                    transport::AddressForText(link.Href) + " is not the carrier's host over https";
     s.Errors.push_back(std::move(e));
   }
   return s;

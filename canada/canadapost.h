@@ -46,9 +46,12 @@ std::string RenderDocument(const xml::Element& root);
 // ---- the exchanges -----------------------------------------------------------
 
 struct Exchange {
-  std::string Error;  // the transport's failure; no Transaction then
+  std::string Error;        // the transport's failure
+  std::string ChangeError;  // the same for an exchange that books (transport::ChangeFailure)
+  bool Sent = false;        // the request went out: the carrier may have read it
   std::string Body;
   int64_t Status = 0;
+  // On a failure, the part of the answer that arrived.
   shipping::Transaction Transaction;
   bool ok() const { return Error.empty(); }
 };
@@ -81,8 +84,12 @@ inline constexpr std::string_view kNoPackages = "canada post rates need at least
 xml::Element BuildMailingScenario(const shipping::Params& p);
 // The rates of a <price-quotes> answer, in order (currency CAD); nullopt
 // with the reason when the body is not one (a "due" that is not a number
-// makes the whole document unreadable).
-std::optional<std::vector<shipping::Rate>> ReadPriceQuotes(std::string_view body, std::string* error);
+// makes the whole document unreadable). A quote without a "due" price is
+// left out and named "service-name (service-code)" in `unpriced`.
+std::optional<std::vector<shipping::Rate>> ReadPriceQuotes(std::string_view body, std::string* error,
+                                                           std::vector<std::string>* unpriced = nullptr);
+// The entry for the services an answer gave no price for.
+shipping::Error UnpricedServices(const std::vector<std::string>& services);
 
 // ---- tracking ----------------------------------------------------------------
 
@@ -132,6 +139,9 @@ std::optional<NonContractShipmentInfo> ReadNonContractShipmentInfo(std::string_v
 // charge-amount; 0 when absent; nullopt with the reason when unreadable.
 std::optional<double> ReadReceiptCharge(std::string_view body, std::string* error);
 
+// The entry of a shipment whose answer links no label.
+inline constexpr std::string_view kNoLabelSent = "the carrier sent no label";
+
 // True when a link may be fetched with the account's credentials: https,
 // and the same host and port as `base_url` (the host the shipment went to).
 bool IsCarrierLink(std::string_view href, std::string_view base_url);
@@ -149,8 +159,11 @@ std::vector<Link> FetchLinks(const std::vector<Link>& links, const shipping::Par
 // The Shipment from the answer and the fetched links (walked in their
 // order): shipment-type links add a Transaction, label links a package
 // (not when the carrier's answer to the fetch was not a 2xx), receipts set
-// the charges (not from a refused fetch). A label link of the answer that
-// gave no label adds an entry, so a created (and paid) shipment never loses
+// the charges (not from a refused fetch; a receipt that could not be
+// fetched or read adds an entry "the charge could not be read: ...", the
+// link named by scheme, host and path only). An answer that links no label
+// adds kNoLabelSent. A label link of the answer that gave no label adds an
+// entry, so a created (and paid) shipment never loses
 // its label without a word; so does every other link that was `skipped`
 // by the host check.
 shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const std::vector<Link>& fetched,

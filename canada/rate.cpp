@@ -18,8 +18,10 @@ shipping::OpResult Carrier::GetAllRates() {
   shipping::Rates rates;
   const bool messages = AddMessages(ex.Body, rates.Errors);
   std::string why;
-  if (auto quotes = ReadPriceQuotes(ex.Body, &why)) {
+  std::vector<std::string> unpriced;
+  if (auto quotes = ReadPriceQuotes(ex.Body, &why, &unpriced)) {
     for (auto& r : *quotes) rates.Rates.push_back(std::move(r));
+    if (!unpriced.empty()) rates.Errors.push_back(UnpricedServices(unpriced));
   } else if (!messages) {
     rates.Errors.push_back(UnreadableAnswer("price-quotes", ex, why));
   }

@@ -3,6 +3,7 @@
 // host fetched in parallel, then the Shipment from the answer and the links.
 #include "canada/canadapost.h"
 #include "canada/carrier.h"
+#include "transport/http.h"
 
 namespace zv::canada {
 
@@ -12,18 +13,34 @@ shipping::OpResult Carrier::SubmitShipment() {
 
   const std::string document = RenderDocument(BuildNonContractShipment(p));
   Exchange ex = PostDocument(ShipmentURL(p), kNCShipmentMediaType, document, p);
-  if (!ex.ok()) return shipping::OpResult{{}, ex.Error};
-
   shipping::OpResult out;
-  out.Response.Transactions.push_back(ex.Transaction);
+  if (ex.Sent) out.Response.Transactions.push_back(ex.Transaction);
+  if (!ex.ok()) {
+    out.Err = ex.ChangeError;
+    return out;
+  }
+
   shipping::List<shipping::Error> messages;
   const bool is_messages = AddMessages(ex.Body, messages);
   std::string why;
   auto info = ReadNonContractShipmentInfo(ex.Body, &why);
   if (!info) {
+    // The carrier's messages refuse the shipment; any other answer leaves
+    // it unknown.
     shipping::Shipment s;
     s.Errors = std::move(messages);
-    if (!is_messages) s.Errors.push_back(UnreadableAnswer("non-contract-shipment-info", ex, why));
+    if (!is_messages) {
+      shipping::Error e = UnreadableAnswer("non-contract-shipment-info", ex, why);
+      e.Description = transport::MayHaveActed(e.Description);
+      s.Errors.push_back(std::move(e));
+    }
+    out.Response.Data = std::move(s);
+    return out;
+  }
+  if (info->ShipmentId.empty() && info->TrackingPin.empty()) {
+    shipping::Shipment s;
+    s.Errors = std::move(messages);
+    s.Errors.push_back({"", transport::MayHaveActed("the answer holds no shipment id or tracking pin"), ""});
     out.Response.Data = std::move(s);
     return out;
   }

@@ -386,14 +386,16 @@ CallResult Post(const xml::Element& request, bool debug_mode) {
   transport::HttpResponse answer = transport::Exchange(http);
 
   CallResult out;
-  if (!answer.ok()) {
-    out.Error = answer.Error;
-    return out;
-  }
-  out.Body = answer.Body;
   out.Transaction = transport::MakeTransaction(http.URL, xml::MaskElement(body, "ServiceHeader/Password"), answer);
   out.Transaction.StatusCode = 0;  // the status is not examined
   out.Transaction.Duration = 0;
+  out.Sent = answer.RequestSent;
+  if (!answer.ok()) {
+    out.Error = answer.Error;
+    out.ChangeError = transport::ChangeFailure(answer);
+    return out;
+  }
+  out.Body = answer.Body;
   return out;
 }
 
@@ -446,13 +448,20 @@ std::optional<shipping::Rates> ParseQuoteAnswer(const xml::Document& doc, shippi
   xml::Node response = doc.Root().Child("GetQuoteResponse");
   auto services = QuotedServices(response, error);
   if (!services) return std::nullopt;
+  std::string unpriced;  // services quoted without a price: never listed at 0
   for (const xml::Node& q : *services) {
+    if (!q.Child("ShippingCharge").exists()) {
+      unpriced += (unpriced.empty() ? "" : ", ") + q.Text("ProductShortName") + " (" + q.Text("GlobalProductCode") + ")";
+      continue;
+    }
     shipping::Rate r;
     r.Desc = q.Text("ProductShortName");
     r.Rate = *xml::ReadDecimal(q.Child("ShippingCharge"));
     r.ServiceCode = q.Text("GlobalProductCode");
     out.Rates.push_back(std::move(r));
   }
+  if (!unpriced.empty())
+    out.Errors.push_back({"", "the answer gives no price for " + unpriced + "; left out of the rates", ""});
   // A Note without a condition (the carrier's "Success" note) is no problem.
   for (const xml::Node& note : response.Children("Note"))
     AddConditions(note, out.Errors, "",
@@ -512,7 +521,7 @@ std::optional<shipping::Shipment> ParseShipmentAnswer(const xml::Document& doc,
   if (!awb.empty() && pkg.Label.empty())
     out.Errors.push_back({"", "the carrier booked air waybill " + awb + " but sent no label", "Error"});
   if (awb.empty() && out.Errors.empty())
-    out.Errors.push_back({"", "the answer holds no air waybill number", "Error"});
+    out.Errors.push_back({"", transport::MayHaveActed("the answer holds no air waybill number"), "Error"});
   for (std::string& why : unreadable) out.Errors.push_back({"", std::move(why), "Warning"});
   out.Packages.push_back(std::move(pkg));
   return out;

@@ -11,6 +11,7 @@
 #include "shipping/carrier.h"
 #include "shipping/records.h"
 #include "shipping/request.h"
+#include "transport/http.h"
 #include "xml/xml.h"
 
 namespace zv::dhl {
@@ -47,9 +48,13 @@ std::string EndpointAddress(bool debug_mode);
 
 // The outcome of one exchange.
 struct CallResult {
-  std::string Error;  // transport failure; then no transaction was made
+  std::string Error;        // transport failure
+  std::string ChangeError;  // the same for a booking (transport::ChangeFailure)
+  bool Sent = false;        // the request went out (the carrier may have read it)
   std::string Body;
-  shipping::Transaction Transaction;  // Password masked, status 0, duration 0
+  // Password masked, status 0, duration 0; on a transport failure the part
+  // of the answer that arrived.
+  shipping::Transaction Transaction;
   bool ok() const { return Error.empty(); }
 };
 
@@ -95,26 +100,31 @@ std::optional<shipping::TrackResponse> ParseTrackingAnswer(const xml::Document& 
 // One operation: the exchange, the transaction kept, the error answer read
 // first, then `parse(doc, errors, &message)` for the operation's record.
 // Transport and decoding failures are returned as the error (Data null).
-// `check_times` false leaves an unreadable MessageTime to `parse`.
+// `check_times` false leaves an unreadable MessageTime to `parse`. A
+// `booking` records a failed exchange too (with what arrived), and a failure
+// after the request went out says the carrier may have acted on it.
 template <class Parse>
-shipping::OpResult Run(const xml::Element& request, bool debug_mode, Parse parse, bool check_times = true) {
+shipping::OpResult Run(const xml::Element& request, bool debug_mode, Parse parse, bool check_times = true,
+                       bool booking = false) {
   shipping::OpResult result;
   CallResult call = Post(request, debug_mode);
   if (!call.ok()) {
-    result.Err = call.Error;
+    if (booking && call.Sent) result.Response.Transactions.push_back(call.Transaction);
+    result.Err = booking ? call.ChangeError : call.Error;
     return result;
   }
   result.Response.Transactions.push_back(call.Transaction);
+  auto fail = [&](const std::string& why) { return booking ? transport::MayHaveActed(why) : why; };
   std::string why;
   auto doc = ParseAnswer(call.Body, &why);
   shipping::List<shipping::Error> errors;
   if (!doc || !ReadErrorAnswer(*doc, errors, &why, check_times)) {
-    result.Err = why;
+    result.Err = fail(why);
     return result;
   }
   auto record = parse(*doc, std::move(errors), &why);
   if (!record) {
-    result.Err = why;
+    result.Err = fail(why);
     return result;
   }
   result.Response.Data = std::move(*record);

@@ -45,11 +45,20 @@ std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer)
 // or a text; "errorMessage", else "errorCode"), joined by "; "; empty when
 // there are none or the answer is not JSON.
 std::string ErrorTextFrom(std::string_view answer);
+// The carrier's refusal in a label answer: a JSON document whose "error" is
+// set (status 200 included), as its error texts (ErrorTextFrom, or a text
+// saying it gave none); empty when the answer is not such a document.
+std::string LabelRefusalFrom(std::string_view label_answer);
+// The shipment's weight for "totalWeight": the packages' weights summed
+// (the request's weight without packages), rounded up, at least 1; absent
+// when a weight is negative, not finite or too large for a 64-bit integer.
+std::optional<int64_t> TotalWeight(const shipping::Params& p);
 // A media type without its parameters ("text/html; charset=utf-8" gives
 // "text/html").
 std::string BareMediaType(std::string_view content_type);
 
-// The shipment document (JSON) from the request.
+// The shipment document (JSON) from the request; its weight must be in
+// range (TotalWeight).
 std::string BuildShipment(const shipping::Params& p);
 // <Trackingrequest> for the user, password and tracking number.
 xml::Element BuildTrackingRequest(const shipping::Params& p);

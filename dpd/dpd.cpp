@@ -161,6 +161,29 @@ std::string ErrorTextFrom(std::string_view answer) {
   return out;
 }
 
+std::string LabelRefusalFrom(std::string_view label_answer) {
+  rapidjson::Document d;
+  if (json::Parse(label_answer, d) || !d.IsObject()) return {};
+  auto error = d.FindMember("error");
+  if (error == d.MemberEnd() || error->value.IsNull()) return {};
+  std::string why = ErrorTextFrom(label_answer);
+  return why.empty() ? "the carrier answered with an error and no message" : why;
+}
+
+std::optional<int64_t> TotalWeight(const shipping::Params& p) {
+  // The limit is 2^63: the first whole number that no int64_t holds.
+  constexpr double kLimit = 9223372036854775808.0;
+  auto fits = [&](double w) { return std::isfinite(w) && w >= 0 && std::ceil(w) < kLimit; };
+  double weight = 0;
+  for (const auto& pkg : p.Packages) {
+    if (!fits(pkg.Weight)) return std::nullopt;
+    weight += pkg.Weight;
+  }
+  if (p.Packages.empty()) weight = p.Weight;
+  if (!fits(weight)) return std::nullopt;
+  return std::max<int64_t>(1, static_cast<int64_t>(std::ceil(weight)));
+}
+
 std::string BareMediaType(std::string_view content_type) {
   std::string_view type = content_type.substr(0, content_type.find(';'));
   while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.remove_suffix(1);
@@ -196,10 +219,7 @@ void Contact(json::Writer& w, const std::string& name, const std::string& phone)
 }  // namespace
 
 std::string BuildShipment(const shipping::Params& p) {
-  double weight = 0;
-  for (const auto& pkg : p.Packages) weight += pkg.Weight;
-  if (p.Packages.empty()) weight = p.Weight;
-  const int64_t total_weight = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(weight)));
+  const int64_t total_weight = TotalWeight(p).value_or(1);
   const int64_t parcels = std::max<int64_t>(1, static_cast<int64_t>(p.Packages.size()));
   std::string date = p.ShipDate.empty() ? helpers::ZonedTime::Now().Date() : p.ShipDate;
   if (date.size() == 10) date += "T09:00:00";

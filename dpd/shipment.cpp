@@ -27,6 +27,13 @@ shipping::OpResult Carrier::SubmitShipment() {
     out.Err = error;
     return out;
   };
+  if (!TotalWeight(p)) {
+    // Refused before anything is sent: no weight DPD could be given.
+    shipping::Shipment refused;
+    refused.Errors.push_back({"", "weight out of range", ""});
+    out.Response.Data = std::move(refused);
+    return out;
+  }
   const std::string client = GeoClient(p);
 
   transport::HttpRequest login;
@@ -39,7 +46,12 @@ shipping::OpResult Carrier::SubmitShipment() {
   login.Auth = transport::BasicAuth{p.Username, p.Password};
   login.Replayable = true;
   auto login_resp = transport::Exchange(login);
-  if (!login_resp.ok()) return fail(login_resp.Error);
+  if (!login_resp.ok()) {
+    // Every exchange is recorded, a failed one with the part that arrived.
+    if (login_resp.RequestSent)
+      txns.push_back(Record("", MaskSession(login_resp.PartialBody), login_resp.StatusCode));
+    return fail(login_resp.Error);
+  }
   const std::string session = SessionFrom(login_resp.Body);
   txns.push_back(Record("", MaskSession(login_resp.Body), login_resp.StatusCode));
   shipping::Shipment shipment;
@@ -63,14 +75,22 @@ shipping::OpResult Carrier::SubmitShipment() {
                   {"GEOSession", session}};
   ship.CarriesCredentials = true;
   auto ship_resp = transport::Exchange(ship);
-  if (!ship_resp.ok()) return fail(ship_resp.Error);
+  if (!ship_resp.ok()) {
+    if (ship_resp.RequestSent) txns.push_back(Record(ship.Body, ship_resp.PartialBody, ship_resp.StatusCode));
+    return fail(transport::ChangeFailure(ship_resp));
+  }
   txns.push_back(Record(ship.Body, ship_resp.Body, ship_resp.StatusCode));
   std::optional<shipping::Shipment> booked = ShipmentFrom(ship_resp.Body);
   if (!booked) {
+    const std::string status = "(HTTP " + std::to_string(ship_resp.StatusCode) + ")";
     std::string why = ErrorTextFrom(ship_resp.Body);
-    shipment.Errors.push_back({"", "DPD did not book the shipment (HTTP " + std::to_string(ship_resp.StatusCode) +
-                                       "): " + (why.empty() ? "the answer holds no shipment id" : why),
-                               ""});
+    // The carrier's own error is a refusal; an answer that holds no
+    // shipment and says nothing leaves the booking unknown.
+    shipment.Errors.push_back(
+        {"",
+         why.empty() ? transport::MayHaveActed("the DPD shipment answer " + status + " holds no shipment id")
+                     : "DPD did not book the shipment " + status + ": " + why,
+         ""});
     out.Response.Data = std::move(shipment);
     return out;
   }
@@ -87,6 +107,7 @@ shipping::OpResult Carrier::SubmitShipment() {
   auto label_resp = transport::Exchange(label);
   std::string label_failure;
   if (!label_resp.ok()) {
+    if (label_resp.RequestSent) txns.push_back(Record("", label_resp.PartialBody, label_resp.StatusCode));
     label_failure = label_resp.Error;
   } else {
     txns.push_back(Record("", label_resp.Body, label_resp.StatusCode));
@@ -94,6 +115,8 @@ shipping::OpResult Carrier::SubmitShipment() {
       label_failure = "HTTP " + std::to_string(label_resp.StatusCode);
     else if (label_resp.Body.empty())
       label_failure = "empty answer";
+    else
+      label_failure = LabelRefusalFrom(label_resp.Body);  // the carrier's JSON error, even at 200
   }
   if (!label_failure.empty()) {
     const std::string message =

@@ -62,7 +62,12 @@ shipping::Rates MapFullEstimate(const GetFullEstimateResponseContainer& answer) 
       entry.Description += entry.Description.empty() ? e.AdditionalInformation : " (" + e.AdditionalInformation + ")";
     out.Errors.push_back(std::move(entry));
   }
+  std::string unpriced;  // services the answer gives no price for: never listed at 0
   for (const ShipmentEstimate& s : answer.ShipmentEstimates) {
+    if (!s.TotalPriceGiven) {
+      unpriced += (unpriced.empty() ? "" : ", ") + s.ServiceID;
+      continue;
+    }
     shipping::Rate r;
     r.Desc = s.ServiceID;
     r.ServiceCode = s.ServiceID;
@@ -78,6 +83,11 @@ shipping::Rates MapFullEstimate(const GetFullEstimateResponseContainer& answer) 
     for (const Charge& c : s.Taxes) detail(c.Amount, c.Type);
     for (const OptionPrice& o : s.OptionPrices) detail(o.Amount, o.ID);
     out.Rates.push_back(std::move(r));
+  }
+  if (!unpriced.empty()) {
+    shipping::Error entry;
+    entry.Description = "the answer gives no price for " + unpriced + "; left out of the rates";
+    out.Errors.push_back(std::move(entry));
   }
   if (out.Errors.empty() && out.Rates.empty()) {
     shipping::Error entry;

@@ -41,8 +41,14 @@ shipping::OpResult Carrier::SubmitShipment() {
   out.Response.Transactions.push_back(std::move(t));
   if (reply.Err) {
     shipping::Shipment failed;
-    failed.Errors.push_back({"", reply.Err->Message, ""});
+    // The request cancels: a failure that leaves it unknown says so.
+    failed.Errors.push_back({"", reply.Err->ChangeText(), ""});
     out.Response.Data = std::move(failed);
+  } else if (!reply.Answer || !reply.Answer->Decoded) {
+    // An empty answer confirms nothing.
+    shipping::Shipment unconfirmed;
+    unconfirmed.Errors.push_back({"", transport::MayHaveActed(kNoCancelResult), ""});
+    out.Response.Data = std::move(unconfirmed);
   }
   return out;
 }

@@ -88,8 +88,9 @@ class Carrier : public shipping::Carrier {
   // Transaction (with the request's body); a token the carrier refuses
   // (HTTP 401 or 403) is replaced by a fresh one and the request sent once
   // more. Returns the last answer; on a transport failure its Error (URL
-  // masked) is set, that attempt is not recorded and the failure is logged
-  // with `what`.
+  // masked) is set, the failure is logged with `what`, and the attempt is
+  // recorded with the part of the answer that arrived when the request went
+  // out.
   transport::HttpResponse SendWithToken(transport::HttpRequest req,
                                         const std::function<std::string(const std::string&)>& url_for,
                                         bool log_fetch, const std::string& what, shipping::OpResult& out) const;

@@ -232,19 +232,22 @@ transport::HttpResponse Carrier::SendWithToken(transport::HttpRequest req,
   for (int attempt = 0;; ++attempt) {
     req.URL = url_for(token);
     auto resp = transport::Exchange(req);
+    if (!resp.ok()) resp.Error = MaskedError(resp.Error, req.URL);
+    auto record = [&] {
+      shipping::Transaction t;
+      t.Request = req.Body;
+      t.Response = resp.ok() ? resp.Body : resp.PartialBody;
+      t.URL = MaskURL(req.URL);
+      t.Duration = resp.HeadersDuration.count();
+      out.Response.Transactions.push_back(std::move(t));
+    };
     if (!resp.ok() && resp.StatusCode == 0) {
-      resp.Error = MaskedError(resp.Error, req.URL);
       log::Line(what + " request failed: " + resp.Error);
+      if (resp.RequestSent) record();  // the carrier may have read it
       return resp;
     }
-    if (!resp.ok()) log::Line(what + " answer incomplete: " + MaskedError(resp.Error, req.URL));
-
-    shipping::Transaction t;
-    t.Request = req.Body;
-    t.Response = resp.Body;
-    t.URL = MaskURL(req.URL);
-    t.Duration = resp.HeadersDuration.count();
-    out.Response.Transactions.push_back(std::move(t));
+    if (!resp.ok()) log::Line(what + " answer incomplete: " + resp.Error);
+    record();
 
     if (attempt > 0 || !Refused(resp.StatusCode)) return resp;
     std::string fresh = Token(log_fetch, token);

@@ -97,7 +97,7 @@ std::pair<shipping::Shipment, std::optional<std::string>> ParseResp(std::string_
   // An answer that names no problem must still hold a label to be one.
   if (ship.Errors.empty()) {
     if (ship.Packages.empty())
-      ship.Errors.push_back({"", "the label answer holds no mail piece", "Error"});
+      ship.Errors.push_back({"", transport::MayHaveActed("the label answer holds no mail piece"), "Error"});
     for (const auto& pkg : ship.Packages)
       if (pkg.Label.empty())
         ship.Errors.push_back({"", "mail piece " + pkg.TrackingNumber + " came without a label", "Error"});
@@ -118,14 +118,15 @@ shipping::OpResult Carrier::SubmitShipment() {
   shipping::OpResult out;
   auto resp = SendWithToken(
       req, [&p](const std::string& token) { return LabelURL(p, token); }, false, "label", out);
-  if (!resp.ok() && resp.StatusCode == 0) {
-    out.Err = resp.Error;
+  if (!resp.ok()) {
+    // Sent and cut off, or never sent: only the first may have made a label.
+    out.Err = transport::ChangeFailure(resp);
     return out;
   }
 
   auto [ship, error] = ParseResp(resp.Body);
   out.Response.Data = std::move(ship);
-  out.Err = error;
+  if (error) out.Err = transport::MayHaveActed(*error);
   return out;
 }
 

@@ -39,16 +39,19 @@ inline constexpr std::string_view kNoShipment = "the carrier created no shipment
 inline constexpr std::string_view kNoLabel = "the carrier returned no label for the shipment";
 inline constexpr std::string_view kNoDeletion = "the answer reported nothing for the shipment";
 inline constexpr std::string_view kDeletionRefused = "the carrier refused to delete the shipment";
+inline constexpr std::string_view kEmptyLabel = "the carrier sent no label";
 
 // One SOAP call in the adapter's frame: a fresh client for the endpoint by
 // debug_mode, one Transaction appended (password masked), and on failure one
 // error entry {"", text, "Error"} appended to `errors`. The answer, or
-// nullopt when the call failed.
+// nullopt when the call failed. `changes` marks a call that creates or
+// deletes: a failure that leaves its outcome unknown then says the carrier
+// may have acted (soap::CallError::ChangeText).
 template <class T>
 std::optional<T> CallPort(const shipping::Params& p,
                           dhlpl::Reply<T> (dhlpl::DHL24WebapiPort::*method)(const xml::Element&),
                           const xml::Element& request, shipping::List<shipping::Transaction>* transactions,
-                          shipping::List<shipping::Error>* errors);
+                          shipping::List<shipping::Error>* errors, bool changes = false);
 
 class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS

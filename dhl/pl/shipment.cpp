@@ -1,5 +1,6 @@
 // Shipments: createShipments, then getLabels for the shipment just created.
 #include "dhl/pl/carrier.h"
+#include "transport/http.h"
 
 namespace zv::dhl::pl {
 
@@ -70,8 +71,11 @@ shipping::OpResult Carrier::SubmitShipment() {
   shipping::Shipment ship;
   auto& txns = out.Response.Transactions;
 
-  auto created = CallPort(p, &dhlpl::DHL24WebapiPort::CreateShipments, buildShipReq(), &txns, &ship.Errors);
-  if (created && created->items.empty()) ship.Errors.push_back({"", std::string(kNoShipment), "Error"});
+  auto created = CallPort(p, &dhlpl::DHL24WebapiPort::CreateShipments, buildShipReq(), &txns, &ship.Errors,
+                          /*changes=*/true);
+  // An answer that names no shipment does not say none was created.
+  if (created && created->items.empty())
+    ship.Errors.push_back({"", transport::MayHaveActed(kNoShipment), "Error"});
   if (!created || created->items.empty()) {
     out.Response.Data = std::move(ship);
     return out;
@@ -92,6 +96,7 @@ shipping::OpResult Carrier::SubmitShipment() {
     pkg.LabelFormat = helpers::GetMimeType(data);
     pkg.Label = data;
     ship.Packages.push_back(std::move(pkg));
+    if (data.empty()) ship.Errors.push_back({"", std::string(kEmptyLabel), "Error"});
   }
   out.Response.Data = std::move(ship);
   return out;

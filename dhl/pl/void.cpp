@@ -1,5 +1,6 @@
 // Cancelling a shipment: deleteShipments.
 #include "dhl/pl/carrier.h"
+#include "transport/http.h"
 
 namespace zv::dhl::pl {
 
@@ -13,7 +14,7 @@ xml::Element BuildDeleteShipments(const shipping::Params& p) {
 shipping::VoidShipment MapVoid(const dhlpl::DeleteShipmentsResponse& answer) {
   shipping::VoidShipment v;
   if (answer.items.empty()) {
-    v.Errors.push_back({"", std::string(kNoDeletion), "Error"});
+    v.Errors.push_back({"", transport::MayHaveActed(kNoDeletion), "Error"});
     return v;
   }
   const auto& first = answer.items.front();
@@ -32,7 +33,7 @@ shipping::OpResult Carrier::VoidShipment() {
   shipping::OpResult out;
   shipping::VoidShipment v;
   auto answer = CallPort(p, &dhlpl::DHL24WebapiPort::DeleteShipments, BuildDeleteShipments(p),
-                         &out.Response.Transactions, &v.Errors);
+                         &out.Response.Transactions, &v.Errors, /*changes=*/true);
   if (answer) {
     auto mapped = MapVoid(*answer);
     v.Status = mapped.Status;

@@ -19,6 +19,7 @@
 #include "tests/mock/mock_carrier.h"
 #include "tests/support/e2e.h"
 #include "tests/support/paths.h"
+#include "transport/http.h"
 
 namespace zv::canada {
 namespace {
@@ -363,13 +364,19 @@ TEST_F(CanadaEndToEnd, ShipmentAnswers) {
     int code;
     std::string first_code;
     std::string description;
+    bool may_have_acted;  // the carrier refused nothing plainly
   };
   const Case cases[] = {
-      {"carrier messages", A(400, Fixture("rate_error_aa004.xml")), 200, "AA004", "You cannot mail"},
+      {"carrier messages", A(400, Fixture("rate_error_aa004.xml")), 200, "AA004", "You cannot mail", false},
       {"a contract shipment answer", A(200, Fixture("shipment_info_contract.xml")), 200, "",
-       "not a non-contract-shipment-info"},
-      {"HTML page", A(500, "", mock::Fault::kHtmlError), 200, "", "(HTTP 500)"},
-      {"no answer", A(200, "", mock::Fault::kNotHttp), 500, "", ""},
+       "not a non-contract-shipment-info", true},
+      {"HTML page", A(500, "", mock::Fault::kHtmlError), 200, "", "(HTTP 500)", true},
+      {"empty answer", A(200, "", mock::Fault::kEmptyBody), 200, "", "empty answer", true},
+      {"no shipment id or pin",
+       A(200, "<non-contract-shipment-info xmlns=\"" + std::string(kNCShipmentNS) + "\"/>"), 200, "",
+       "holds no shipment id or tracking pin", true},
+      {"no answer", A(200, "", mock::Fault::kNotHttp), 500, "", "", true},
+      {"cut off", A(200, Fixture("ncshipment_info.xml"), mock::Fault::kCloseMidBody), 500, "", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -378,17 +385,27 @@ TEST_F(CanadaEndToEnd, ShipmentAnswers) {
     auto d = Run("submitshipment", kShipmentParams);
     ASSERT_EQ(Code(d), c.code) << last_;
     EXPECT_EQ(test_.Requests().size(), 1u);  // no link was fetched
+    EXPECT_EQ(TxnCount(d), 1u);  // a failed exchange too, with what arrived
     if (c.code == 500) {
       EXPECT_TRUE(d["data"].IsNull());
+      EXPECT_TRUE(zv::test::Message(d).ends_with(transport::kMayHaveActed)) << last_;
       continue;
     }
     EXPECT_STREQ(d["data"]["tracking_number"].GetString(), "");
     ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
     EXPECT_EQ(d["data"]["errors"][0]["code"].GetString(), c.first_code);
-    EXPECT_NE(std::string(d["data"]["errors"][0]["description"].GetString()).find(c.description), std::string::npos)
-        << last_;
-    EXPECT_EQ(TxnCount(d), 1u);
+    const std::string entry = d["data"]["errors"][0]["description"].GetString();
+    EXPECT_NE(entry.find(c.description), std::string::npos) << last_;
+    EXPECT_EQ(entry.ends_with(transport::kMayHaveActed), c.may_have_acted) << entry;
   }
+  // The part of a cut-off answer that arrived is kept in the transaction.
+  test_.Clear();
+  test_.Enqueue(A(200, Fixture("ncshipment_info.xml"), mock::Fault::kCloseMidBody));
+  auto d = Run("submitshipment", kShipmentParams);
+  ASSERT_EQ(TxnCount(d), 1u);
+  const std::string partial = zv::test::Txns(d)[0]["response"].GetString();
+  EXPECT_FALSE(partial.empty());
+  EXPECT_EQ(Fixture("ncshipment_info.xml").rfind(partial, 0), 0u);
 }
 
 // A label link answered with anything but a 2xx (an error page, a redirect

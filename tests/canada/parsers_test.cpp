@@ -42,6 +42,45 @@ TEST(CanadaAnswers, RecordedPriceQuotes) {
   EXPECT_FALSE(ReadMessages(Fixture("rate_price_quotes.xml")));
 }
 
+// A quote without a price is left out and named; an empty price still
+// fails the answer.
+TEST(CanadaAnswers, QuotesWithoutAPriceAreLeftOut) {
+  auto quote = [](const char* code, const char* details) {
+    return std::string("<price-quote><service-code>") + code + "</service-code><service-name>S " + code +
+           "</service-name>" + details + "</price-quote>";
+  };
+  auto answer = [](const std::string& quotes) {
+    return "<price-quotes xmlns=\"" + std::string(kRateNS) + "\">" + quotes + "</price-quotes>";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    bool reads;
+    std::vector<std::string> codes;
+    std::vector<std::string> unpriced;
+  } cases[] = {
+      {"priced and unpriced",
+       answer(quote("A", "<price-details><due>10.21</due></price-details>") + quote("B", "<price-details/>") +
+              quote("C", "") + quote("D", "<price-details><due>0.00</due></price-details>")),
+       true, {"A", "D"}, {"S B (B)", "S C (C)"}},
+      {"none priced", answer(quote("B", "<price-details/>")), true, {}, {"S B (B)"}},
+      {"an empty price", answer(quote("A", "<price-details><due></due></price-details>")), false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    std::vector<std::string> unpriced;
+    auto rates = ReadPriceQuotes(c.body, &why, &unpriced);
+    ASSERT_EQ(rates.has_value(), c.reads) << c.name << ": " << why;
+    if (!rates) continue;
+    std::vector<std::string> codes;
+    for (const auto& r : *rates) codes.push_back(r.ServiceCode);
+    EXPECT_EQ(codes, c.codes) << c.name;
+    EXPECT_EQ(unpriced, c.unpriced) << c.name;
+  }
+  EXPECT_EQ(UnpricedServices({"S B (B)", "S C (C)"}).Description,
+            "the answer gives no price for S B (B), S C (C); left out of the rates");
+}
+
 TEST(CanadaAnswers, RecordedMessages) {
   struct Case {
     const char* file;
@@ -233,36 +272,61 @@ TEST(CanadaShipment, AssembledInTheOrderTheFetchesFinished) {
   EXPECT_EQ(txns[1].URL, "https://h/details");
 }
 
+// A label or receipt that did not arrive is said, its link named by scheme,
+// host and path (never its query); so is an answer that links no label.
 TEST(CanadaShipment, LabelsThatCouldNotBeFetchedAreSaid) {
   NonContractShipmentInfo info;
   info.ShipmentId = "S1";
   info.TrackingPin = "P1";
-  info.Links = {L("label", "https://h/label", "application/pdf", ""),
-                L("receipt", "https://h/receipt", std::string(kNCShipmentMediaType), "")};
+  info.Links = {L("label", "https://h/label?token=QUERY-SECRET", "application/pdf", ""),
+                L("receipt", "https://h/receipt?token=QUERY-SECRET", std::string(kNCShipmentMediaType), "")};
   log::CaptureForTest(true);
   shipping::List<shipping::Transaction> txns;
-  // The label stayed empty; the receipt was unreadable.
-  shipping::Shipment s = AssembleShipment(info,
-                                          {L("label", "https://h/label", "application/pdf", ""),
-                                           L("receipt", "https://h/receipt", std::string(kNCShipmentMediaType), "")},
-                                          {}, txns);
-  const std::string logs = log::CapturedForTest();
+  // The label and the receipt stayed empty.
+  shipping::Shipment s =
+      AssembleShipment(info,
+                       {L("label", "https://h/label?token=QUERY-SECRET", "application/pdf", ""),
+                        L("receipt", "https://h/receipt?token=QUERY-SECRET", std::string(kNCShipmentMediaType), "")},
+                       {}, txns);
   log::CaptureForTest(false);
   EXPECT_TRUE(s.Packages.empty());
   EXPECT_DOUBLE_EQ(s.Charges, 0);
-  ASSERT_EQ(s.Errors.size(), 1u);
-  EXPECT_NE(s.Errors[0].Description.find("label could not be fetched from https://h/label"), std::string::npos);
-  EXPECT_NE(s.Errors[0].Description.find("S1"), std::string::npos);
-  EXPECT_NE(logs.find("cannot read the receipt at https://h/receipt"), std::string::npos) << logs;
+  ASSERT_EQ(s.Errors.size(), 2u);
+  EXPECT_EQ(s.Errors[0].Description, "the charge could not be read: the receipt https://h/receipt could not be fetched");
+  EXPECT_EQ(s.Errors[1].Description,
+            "shipment S1 (tracking pin P1) was created but its label could not be fetched from https://h/label");
   // The receipt's (empty) contents still make a transaction.
   ASSERT_EQ(txns.size(), 1u);
   EXPECT_EQ(txns[0].Response, "");
 
-  // Only a self link: nothing fetched, nothing said.
+  // A receipt refused, then one that does not read.
+  Link refused = L("receipt", "https://h/r1?q=1", "text/xml", "<html>busy</html>");
+  refused.Status = 503;
+  Link unreadable = L("receipt", "https://h/r2?q=1", "text/xml", "not a receipt");
+  unreadable.Status = 200;
+  info.Links = {L("label", "https://h/label", "application/pdf", ""), refused, unreadable};
+  Link label = L("label", "https://h/label", "application/pdf", "%PDF-1.4");
+  label.Status = 200;
+  shipping::List<shipping::Transaction> more;
+  log::CaptureForTest(true);
+  s = AssembleShipment(info, {label, refused, unreadable}, {}, more);
+  const std::string logs = log::CapturedForTest();
+  log::CaptureForTest(false);
+  ASSERT_EQ(s.Packages.size(), 1u);
+  EXPECT_DOUBLE_EQ(s.Charges, 0);
+  ASSERT_EQ(s.Errors.size(), 2u);
+  EXPECT_EQ(s.Errors[0].Description, "the charge could not be read: the receipt https://h/r1 could not be fetched");
+  EXPECT_EQ(s.Errors[1].Description.rfind("the charge could not be read: the receipt https://h/r2 does not read: ", 0),
+            0u)
+      << s.Errors[1].Description;
+  EXPECT_NE(logs.find("cannot read the receipt at https://h/r2"), std::string::npos) << logs;
+
+  // Only a self link: nothing fetched, and no label sent.
   info.Links = {L("self", "https://h/self", std::string(kNCShipmentMediaType), "")};
   shipping::List<shipping::Transaction> none;
   s = AssembleShipment(info, {}, {}, none);
-  EXPECT_TRUE(s.Errors.empty());
+  ASSERT_EQ(s.Errors.size(), 1u);
+  EXPECT_EQ(s.Errors[0].Description, "the carrier sent no label");
   EXPECT_TRUE(s.Packages.empty());
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(s.TrackingNumber, "P1");

@@ -13,6 +13,7 @@
 #include "tests/mock/mock_carrier.h"
 #include "tests/support/e2e.h"
 #include "tests/support/paths.h"
+#include "transport/http.h"
 
 namespace zv::dhl {
 namespace {
@@ -243,8 +244,36 @@ TEST_F(DhlEndToEnd, BadAnswers) {
       EXPECT_EQ(Code(d), 500) << what << last_;
       EXPECT_TRUE(d["data"].IsNull()) << what;
       EXPECT_EQ(TransactionCount(d), 1u) << what;
+      // Only a booking's unreadable answer leaves its outcome unknown.
+      EXPECT_EQ(zv::test::Message(d).ends_with(transport::kMayHaveActed), std::string(action) == "submitshipment")
+          << what << ": " << zv::test::Message(d);
     }
   }
+}
+
+// A booking whose answer is cut off is recorded as far as it arrived, and
+// its error says the carrier may have booked; one refused before sending
+// does not.
+TEST_F(DhlEndToEnd, BookingTransportFailures) {
+  const std::string booked = Fixture("ship_success.xml");
+  mock_.Enqueue({.Status = 200, .Headers = {{"Content-Type", "text/xml"}}, .Body = booked,
+                 .Mode = mock::Fault::kCloseMidBody});
+  auto d = Run("submitshipment", R"({"debug":true})");
+  EXPECT_EQ(Code(d), 500) << last_;
+  EXPECT_TRUE(d["data"].IsNull());
+  EXPECT_TRUE(zv::test::Message(d).ends_with(transport::kMayHaveActed)) << zv::test::Message(d);
+  ASSERT_EQ(TransactionCount(d), 1u);
+  const std::string partial = Txns(d)[0]["response"].GetString();
+  EXPECT_FALSE(partial.empty());
+  EXPECT_EQ(booked.rfind(partial, 0), 0u);
+
+  mock::ScopedEnv unreachable("ZV_DHL_HOST", "https://127.0.0.1:1");
+  unreachable.Set("ZV_DHL_TEST_HOST", "https://127.0.0.1:1");
+  auto refused = Run("submitshipment", R"({"debug":true})");
+  EXPECT_EQ(Code(refused), 500) << last_;
+  EXPECT_EQ(zv::test::Message(refused).find(transport::kMayHaveActed), std::string::npos)
+      << zv::test::Message(refused);
+  EXPECT_EQ(TransactionCount(refused), 0u);
 }
 
 TEST_F(DhlEndToEnd, TransportFailureRecordsNothing) {

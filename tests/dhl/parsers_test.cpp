@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dhl/express.h"
 #include "tests/support/paths.h"
@@ -43,6 +44,60 @@ TEST(DhlFixtures, QuoteTwoProducts) {
   EXPECT_EQ(rates->Rates[0].Currency, "");
   // The answer's "Success" note carries no condition and is no problem.
   EXPECT_TRUE(rates->Errors.empty());
+}
+
+// A service quoted without a price (ShippingCharge absent) is left out and
+// named in one entry; a stated 0 stays a price; an empty price fails the
+// answer (NumbersMustRead).
+TEST(DhlQuote, ServicesWithoutAPriceAreLeftOut) {
+  const std::string recorded = Fixture("rate_quote_two_products.xml");
+  // The recorded answer with its ShippingCharge elements (D first, 7 second)
+  // dropped or replaced.
+  auto edit = [&](std::vector<const char*> charges) {
+    std::string text = recorded;
+    size_t from = 0;
+    for (const char* c : charges) {
+      const size_t at = text.find("<ShippingCharge>", from);
+      const size_t end = text.find("</ShippingCharge>", at) + 17;
+      EXPECT_NE(at, std::string::npos);
+      const std::string keep = text.substr(at, end - at);
+      const std::string by = c == nullptr ? "" : std::string(c) == "keep" ? keep
+                                                  : "<ShippingCharge>" + std::string(c) + "</ShippingCharge>";
+      text.replace(at, end - at, by);
+      from = at + by.size();
+    }
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> codes;
+    std::string entry;  // "" for none
+  } cases[] = {
+      {"both priced", recorded, {"D", "7"}, ""},
+      {"the first without a price", edit({nullptr, "keep"}), {"7"},
+       "the answer gives no price for EXPRESS WORLDWIDE (D); left out of the rates"},
+      {"the second without a price", edit({"keep", nullptr}), {"D"},
+       "the answer gives no price for EXPRESS EASY (7); left out of the rates"},
+      {"neither priced", edit({nullptr, nullptr}), {},
+       "the answer gives no price for EXPRESS WORLDWIDE (D), EXPRESS EASY (7); left out of the rates"},
+      {"a stated 0 is a price", edit({"0.00", "keep"}), {"D", "7"}, ""},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(c.body);
+    std::string err;
+    auto rates = ParseQuoteAnswer(doc, ErrorsOf(doc), &err);
+    ASSERT_TRUE(rates) << c.name << ": " << err;
+    std::vector<std::string> codes;
+    for (const auto& r : rates->Rates) codes.push_back(r.ServiceCode);
+    EXPECT_EQ(codes, c.codes) << c.name;
+    if (c.entry.empty()) {
+      EXPECT_TRUE(rates->Errors.empty()) << c.name;
+    } else {
+      ASSERT_EQ(rates->Errors.size(), 1u) << c.name;
+      EXPECT_EQ(rates->Errors[0].Description, c.entry) << c.name;
+    }
+  }
 }
 
 TEST(DhlFixtures, ErrorAnswers) {
@@ -379,6 +434,9 @@ TEST(DhlShipment, NoLabelIsNotAFinishedShipment) {
   auto n = ParseShipmentAnswer(nothing, {}, &err);
   ASSERT_TRUE(n) << err;
   ASSERT_EQ(n->Errors.size(), 1u);
+  // An answer that books nothing and says nothing leaves the booking unknown.
+  EXPECT_EQ(n->Errors[0].Description,
+            "the answer holds no air waybill number; the carrier may have acted on it; check before sending again");
   ASSERT_EQ(n->Packages.size(), 1u);
   EXPECT_EQ(n->Packages[0].TrackingNumber, "");
 }

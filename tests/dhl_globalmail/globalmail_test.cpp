@@ -17,6 +17,7 @@
 #include "tests/mock/mock_carrier.h"
 #include "tests/support/e2e.h"
 #include "tests/support/paths.h"
+#include "transport/http.h"
 
 namespace zv::dhl::globalmail {
 namespace {
@@ -154,14 +155,16 @@ TEST(GlobalMailParse, Answers) {
     EXPECT_TRUE(s.Errors.empty());
   }
   // No mail piece, or a piece without its label, and no problem named: an
-  // entry says so (such an answer is no label).
+  // entry says so (such an answer is no label). An answer without a mail
+  // piece leaves it unknown whether one was made.
+  const std::string no_piece = "the label answer holds no mail piece" + std::string(transport::kMayHaveActed);
   struct Empty {
     const char* body;
-    const char* entry;
+    std::string entry;
   } empties[] = {
-      {"<Response><Data><MpuList/></Data></Response>", "the label answer holds no mail piece"},
-      {"<Response><Meta/></Response>", "the label answer holds no mail piece"},
-      {"<html><body><h1>500 Internal Server Error</h1></body></html>", "the label answer holds no mail piece"},
+      {"<Response><Data><MpuList/></Data></Response>", no_piece},
+      {"<Response><Meta/></Response>", no_piece},
+      {"<html><body><h1>500 Internal Server Error</h1></body></html>", no_piece},
       {"<Response><Data><MpuList><Mpu><PackageId>GM9</PackageId></Mpu></MpuList></Data></Response>",
        "mail piece GM9 came without a label"},
   };
@@ -377,7 +380,8 @@ TEST_F(GlobalMailEndToEnd, LabelAnswerWithoutMailPieceIsAnEntry) {
     ASSERT_TRUE(d["data"].IsObject());
     EXPECT_EQ(Str(d["data"]["tracking_number"]), "");
     ASSERT_EQ(d["data"]["errors"].Size(), 1u);
-    EXPECT_EQ(Str(d["data"]["errors"][0]["description"]), "the label answer holds no mail piece");
+    EXPECT_EQ(Str(d["data"]["errors"][0]["description"]),
+              "the label answer holds no mail piece" + std::string(transport::kMayHaveActed));
   }
 }
 
@@ -436,7 +440,27 @@ TEST_F(GlobalMailEndToEnd, LabelAnswerNotXml) {
   EXPECT_EQ(d["meta"]["code"].GetInt(), 500);
   EXPECT_TRUE(d["data"].IsObject());
   EXPECT_EQ(Txns(d).Size(), 1u);
+  EXPECT_TRUE(Str(d["meta"]["error_message"]).ends_with(transport::kMayHaveActed)) << Str(d["meta"]["error_message"]);
   EXPECT_NE(log::CapturedForTest().find("error: "), std::string::npos);
+}
+
+// A label answer cut off is recorded as far as it arrived; the label may
+// have been made.
+TEST_F(GlobalMailEndToEnd, LabelAnswerCutOff) {
+  PresetToken(kCanaryToken);
+  const std::string label = test::Fixture("dhl_globalmail/fixtures/label_three_pieces.xml");
+  mock_.Enqueue(test::A(200, label, mock::Fault::kCloseMidBody));
+  auto d = Exec(Request("submitshipment", ""));
+  EXPECT_EQ(d["meta"]["code"].GetInt(), 500);
+  EXPECT_TRUE(d["data"].IsNull());
+  const std::string message = Str(d["meta"]["error_message"]);
+  EXPECT_TRUE(message.ends_with(transport::kMayHaveActed)) << message;
+  EXPECT_EQ(message.find(kCanaryToken), std::string::npos);
+  ASSERT_EQ(Txns(d).Size(), 1u);
+  const std::string partial = Str(Txns(d)[0]["response"]);
+  EXPECT_FALSE(partial.empty());
+  EXPECT_EQ(label.rfind(partial, 0), 0u);
+  EXPECT_EQ(Str(Txns(d)[0]["url"]).find(kCanaryToken), std::string::npos);
 }
 
 TEST_F(GlobalMailEndToEnd, LabelAnswerWithErrors) {
@@ -456,6 +480,8 @@ TEST_F(GlobalMailEndToEnd, TransportFailures) {
     EXPECT_TRUE(d["data"].IsNull()) << action;
     EXPECT_TRUE(Txns(d).IsNull() || Txns(d).Size() == 0u) << action;
     EXPECT_EQ(Str(d["meta"]["error_message"]).find(kCanaryToken), std::string::npos);
+    // Nothing was sent: the carrier cannot have acted.
+    EXPECT_EQ(Str(d["meta"]["error_message"]).find(transport::kMayHaveActed), std::string::npos);
   }
 }
 

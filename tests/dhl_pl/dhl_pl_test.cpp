@@ -12,6 +12,7 @@
 #include "json/reader.h"
 #include "tests/mock/mock_carrier.h"
 #include "tests/support/paths.h"
+#include "transport/http.h"
 
 namespace zv::dhl::pl {
 namespace {
@@ -179,7 +180,7 @@ TEST(DhlPlParse, VoidResults) {
        "</deleteShipmentsResult></deleteShipmentsResponse>",
        "", 1, "the carrier refused to delete the shipment"},
       {"<deleteShipmentsResponse><deleteShipmentsResult></deleteShipmentsResult></deleteShipmentsResponse>", "", 1,
-       "the answer reported nothing for the shipment"},
+       "the answer reported nothing for the shipment; the carrier may have acted on it; check before sending again"},
   };
   for (const auto& c : cases) {
     dhlpl::DeleteShipmentsResponse r;
@@ -276,18 +277,25 @@ TEST_F(DhlPlEndToEnd, SubmitShipmentFailures) {
     size_t txns;
     std::string error;
     std::string tracking;
+    bool may_have_acted;  // the entry says the carrier may have created it
+    size_t packages = 0;
   } cases[] = {
-      {"fault on create", {{200, {}, BodyFixture("fault_authorization.xml")}}, 1, "Nieprawidlowe dane autoryzacyjne", ""},
+      {"fault on create", {{200, {}, BodyFixture("fault_authorization.xml")}}, 1, "Nieprawidlowe dane autoryzacyjne", "",
+       false},
       {"no shipment", {{200, {}, Envelope("<createShipmentsResponse><createShipmentsResult/></createShipmentsResponse>")}},
-       1, std::string(kNoShipment), ""},
-      {"empty body", {{200, {}, ""}}, 1, std::string(kNoShipment), ""},
-      {"html page", {{500, {}, "", mock::Fault::kHtmlError}}, 1, "", ""},
-      {"truncated", {{200, {}, CreatedAnswer("1"), mock::Fault::kCloseMidBody}}, 1, "", ""},
+       1, transport::MayHaveActed(kNoShipment), "", true},
+      {"empty body", {{200, {}, ""}}, 1, transport::MayHaveActed(kNoShipment), "", true},
+      {"html page", {{500, {}, "", mock::Fault::kHtmlError}}, 1, "", "", true},
+      {"truncated", {{200, {}, CreatedAnswer("1"), mock::Fault::kCloseMidBody}}, 1, "", "", true},
       {"no label", {{200, {}, CreatedAnswer("55")}, {200, {}, Envelope("<getLabelsResponse/>")}}, 2,
-       std::string(kNoLabel), "55"},
+       std::string(kNoLabel), "55", false},
       {"label fault keeps the shipment id",
        {{200, {}, CreatedAnswer("56")}, {200, {}, BodyFixture("fault_authorization.xml")}}, 2,
-       "Nieprawidlowe dane autoryzacyjne", "56"},
+       "Nieprawidlowe dane autoryzacyjne", "56", false},
+      {"empty label data", {{200, {}, CreatedAnswer("57")}, {200, {}, LabelsAnswer("")}}, 2, "the carrier sent no label",
+       "57", false, 1},
+      {"truncated label", {{200, {}, CreatedAnswer("58")}, {200, {}, LabelsAnswer(kPngB64), mock::Fault::kCloseMidBody}},
+       2, "", "58", false},
   };
   for (auto& c : cases) {
     mock_.Clear();
@@ -297,12 +305,20 @@ TEST_F(DhlPlEndToEnd, SubmitShipmentFailures) {
     EXPECT_EQ(Txns(d).Size(), c.txns) << c.name;
     ASSERT_TRUE(d["data"]["errors"].IsArray()) << c.name;
     ASSERT_EQ(d["data"]["errors"].Size(), 1u) << c.name;
+    const std::string entry = Str(d["data"]["errors"][0]["description"]);
     if (!c.error.empty()) {
-      EXPECT_EQ(Str(d["data"]["errors"][0]["description"]), c.error) << c.name;
+      EXPECT_EQ(entry, c.error) << c.name;
     }
+    EXPECT_EQ(entry.ends_with(transport::kMayHaveActed), c.may_have_acted) << c.name << ": " << entry;
     EXPECT_EQ(Str(d["data"]["errors"][0]["type"]), "Error") << c.name;
     EXPECT_EQ(Str(d["data"]["tracking_number"]), c.tracking) << c.name;
-    EXPECT_TRUE(d["data"]["packages"].IsNull()) << c.name;
+    if (c.packages == 0) {
+      EXPECT_TRUE(d["data"]["packages"].IsNull()) << c.name;
+    } else {
+      ASSERT_EQ(d["data"]["packages"].Size(), c.packages) << c.name;
+      EXPECT_EQ(Str(d["data"]["packages"][0]["tracking_number"]), c.tracking) << c.name;
+      EXPECT_EQ(Str(d["data"]["packages"][0]["label"]), "") << c.name;
+    }
     EXPECT_EQ(mock_.Requests().size(), c.txns) << c.name;
   }
 }
@@ -349,6 +365,33 @@ TEST_F(DhlPlEndToEnd, VoidShipment) {
   EXPECT_EQ(Str(d["data"]["status"]), "Voided");
   EXPECT_EQ(Txns(d).Size(), 1u);
   EXPECT_EQ(mock_.Requests().at(0).Header("SOAPAction"), std::string(kNS) + "#deleteShipments");
+}
+
+// A deletion whose answer is lost or unreadable may still have been done:
+// the entry says so. A fault is the carrier's plain refusal.
+TEST_F(DhlPlEndToEnd, VoidUnconfirmed) {
+  struct Case {
+    const char* name;
+    mock::Answer answer;
+    bool may_have_acted;
+  } cases[] = {
+      {"truncated", {200, {}, Envelope("<deleteShipmentsResponse/>"), mock::Fault::kCloseMidBody}, true},
+      {"html page", {502, {}, "", mock::Fault::kHtmlError}, true},
+      {"empty body", {200, {}, ""}, true},
+      {"wrong element", {200, {}, Envelope(BodyFixture("deleteshipment_template.xml"))}, true},
+      {"fault", {200, {}, BodyFixture("fault_authorization.xml")}, false},
+  };
+  for (auto& c : cases) {
+    mock_.Clear();
+    mock_.Enqueue(c.answer);
+    auto d = Exec(Request("voidshipment", R"("shipment_id":"S1")"));
+    EXPECT_EQ(d["meta"]["code"].GetInt(), 200) << c.name;
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << c.name;
+    const std::string entry = Str(d["data"]["errors"][0]["description"]);
+    EXPECT_EQ(entry.ends_with(transport::kMayHaveActed), c.may_have_acted) << c.name << ": " << entry;
+    EXPECT_EQ(Str(d["data"]["status"]), "") << c.name;
+    EXPECT_EQ(Txns(d).Size(), 1u) << c.name;
+  }
 }
 
 TEST_F(DhlPlEndToEnd, VoidWrongAnswerElement) {

@@ -10,6 +10,7 @@
 #include "json/reader.h"
 #include "tests/mock/mock_carrier.h"
 #include "tests/support/e2e.h"
+#include "transport/http.h"
 
 namespace zv::dpd {
 namespace {
@@ -198,28 +199,37 @@ TEST(DpdBuild, ShipmentFromAnswers) {
 }
 
 // A login without a session books nothing, and a shipment answer that is not
-// a shipment asks for no label: both are error entries, code 200.
+// a shipment asks for no label: both are error entries, code 200. The
+// carrier's own error is a refusal; an answer that says nothing leaves the
+// booking unknown and says so.
 TEST_F(DpdEndToEnd, NothingBookedIsAnErrorEntry) {
+  const std::string unknown = std::string(transport::kMayHaveActed);
   struct Case {
     const char* name;
     std::vector<mock::Answer> answers;
     size_t requests;  // exchanges made
-    const char* entry;  // part of the one error entry
+    std::string entry;  // part of the one error entry
+    bool may_have_acted;
   } cases[] = {
-      {"login 401", {test::A(401, "<html>denied</html>")}, 1, "login refused (HTTP 401)"},
+      {"login 401", {test::A(401, "<html>denied</html>")}, 1, "login refused (HTTP 401)", false},
       {"login error object", {test::A(200, R"({"data":null,"error":{"errorMessage":"Bad credentials"}})")}, 1,
-       "login refused (HTTP 200): Bad credentials"},
-      {"login empty", {test::A(200, "", mock::Fault::kEmptyBody)}, 1, "login refused"},
+       "login refused (HTTP 200): Bad credentials", false},
+      {"login empty", {test::A(200, "", mock::Fault::kEmptyBody)}, 1, "login refused", false},
       {"shipment error object",
        {test::A(200, LoginAnswer()),
         test::A(200, R"({"data":null,"error":[{"errorCode":"1008","errorMessage":"Invalid postcode"}]})")},
-       2, "did not book the shipment (HTTP 200): Invalid postcode"},
+       2, "DPD did not book the shipment (HTTP 200): Invalid postcode", false},
+      {"shipment error object at 400",
+       {test::A(200, LoginAnswer()), test::A(400, R"({"data":null,"error":{"errorMessage":"Bad service"}})")}, 2,
+       "DPD did not book the shipment (HTTP 400): Bad service", false},
       {"shipment html", {test::A(200, LoginAnswer()), test::A(500, "", mock::Fault::kHtmlError)}, 2,
-       "did not book the shipment (HTTP 500): the answer holds no shipment id"},
+       "the DPD shipment answer (HTTP 500) holds no shipment id" + unknown, true},
       {"shipment garbage", {test::A(200, LoginAnswer()), test::A(200, "", mock::Fault::kGarbage)}, 2,
-       "holds no shipment id"},
+       "the DPD shipment answer (HTTP 200) holds no shipment id" + unknown, true},
       {"shipment empty", {test::A(200, LoginAnswer()), test::A(200, "", mock::Fault::kEmptyBody)}, 2,
-       "holds no shipment id"},
+       "the DPD shipment answer (HTTP 200) holds no shipment id" + unknown, true},
+      {"shipment id not a number", {test::A(200, LoginAnswer()), test::A(200, R"({"data":{"shipmentId":"12"}})")},
+       2, "the DPD shipment answer (HTTP 200) holds no shipment id" + unknown, true},
   };
   for (const auto& c : cases) {
     mock_.Clear();
@@ -228,8 +238,9 @@ TEST_F(DpdEndToEnd, NothingBookedIsAnErrorEntry) {
     EXPECT_EQ(Code(d), 200) << c.name;
     ASSERT_TRUE(d["data"].IsObject()) << c.name;
     ASSERT_EQ(d["data"]["errors"].Size(), 1u) << c.name;
-    EXPECT_NE(Str(d["data"]["errors"][0]["description"]).find(c.entry), std::string::npos)
-        << c.name << ": " << Str(d["data"]["errors"][0]["description"]);
+    const std::string entry = Str(d["data"]["errors"][0]["description"]);
+    EXPECT_NE(entry.find(c.entry), std::string::npos) << c.name << ": " << entry;
+    EXPECT_EQ(entry.ends_with(unknown), c.may_have_acted) << c.name << ": " << entry;
     EXPECT_EQ(Str(d["data"]["shipment_id"]), "") << c.name;
     EXPECT_EQ(mock_.Requests().size(), c.requests) << c.name;
     EXPECT_EQ(TxnCount(d), c.requests) << c.name;
@@ -247,7 +258,12 @@ TEST_F(DpdEndToEnd, BookedShipmentSurvivesALabelFailure) {
   } cases[] = {
       {"status 404", test::A(404, "<html>not found</html>"), 3, "HTTP 404"},
       {"empty body", test::A(200, "", mock::Fault::kEmptyBody), 3, "empty answer"},
-      {"transport", test::A(200, "abcdefghijklmnop", mock::Fault::kCloseMidBody), 2, ""},
+      {"transport", test::A(200, "abcdefghijklmnop", mock::Fault::kCloseMidBody), 3, ""},
+      // The carrier's JSON error at status 200 is no label.
+      {"error document", test::A(200, R"({"error":{"errorMessage":"Label not available"},"data":null})"), 3,
+       ": Label not available"},
+      {"error document without a message", test::A(200, R"({"error":[],"data":null})"), 3,
+       "the carrier answered with an error and no message"},
   };
   for (const auto& c : cases) {
     mock_.Clear();
@@ -268,23 +284,91 @@ TEST_F(DpdEndToEnd, BookedShipmentSurvivesALabelFailure) {
     EXPECT_NE(entry.find("shipment 4711 was booked but its label could not be fetched: "), std::string::npos)
         << c.name << ": " << entry;
     EXPECT_NE(entry.find(c.reason), std::string::npos) << c.name << ": " << entry;
+    EXPECT_EQ(entry.find(transport::kMayHaveActed), std::string::npos) << c.name << ": " << entry;
     EXPECT_EQ(TxnCount(d), c.txns) << c.name;
   }
 }
 
+// A JSON label page that is no error document is still a label.
+TEST(DpdBuild, LabelRefusalFrom) {
+  struct Case {
+    const char* body;
+    const char* refusal;
+  } cases[] = {
+      {R"({"error":{"errorMessage":"Label not available"},"data":null})", "Label not available"},
+      {R"({"error":"Session expired"})", "Session expired"},
+      {R"({"error":{},"data":null})", "the carrier answered with an error and no message"},
+      {R"({"error":null,"data":"x"})", ""},
+      {"<html>label</html>", ""},
+      {"[1,2]", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LabelRefusalFrom(c.body), c.refusal) << c.body;
+}
+
+// A weight DPD's whole-number "totalWeight" cannot hold is refused before
+// anything is sent.
+TEST_F(DpdEndToEnd, WeightOutOfRangeIsRefusedBeforeSending) {
+  struct Case {
+    const char* name;
+    std::string params;
+    bool refused;
+  } cases[] = {
+      {"1e300", R"("weight":1e300)", true},
+      {"1e19", R"("weight":1e19)", true},
+      {"2^63", R"("weight":9223372036854775808)", true},
+      {"negative", R"("weight":-1)", true},
+      {"negative package", R"("packages":[{"weight":5},{"weight":-2}])", true},
+      {"packages summing past the range", R"("packages":[{"weight":6e18},{"weight":6e18}])", true},
+      {"large but in range", R"("weight":1e18)", false},
+      {"zero", R"("weight":0)", false},
+  };
+  for (const auto& c : cases) {
+    mock_.Clear();
+    mock_.Enqueue(200, LoginAnswer());
+    mock_.Enqueue(200, kBooked);
+    mock_.Enqueue(200, "label", {{"Content-Type", "text/html"}});
+    auto d = Exec(Request("submitshipment", c.params));
+    EXPECT_EQ(Code(d), 200) << c.name;
+    if (c.refused) {
+      EXPECT_TRUE(mock_.Requests().empty()) << c.name;
+      ASSERT_EQ(d["data"]["errors"].Size(), 1u) << c.name;
+      EXPECT_EQ(Str(d["data"]["errors"][0]["description"]), "weight out of range") << c.name;
+      EXPECT_EQ(TxnCount(d), 0u) << c.name;
+      continue;
+    }
+    auto seen = mock_.Requests();
+    ASSERT_EQ(seen.size(), 3u) << c.name;
+    rapidjson::Document sent;
+    sent.Parse(seen[1].Body.c_str());
+    ASSERT_FALSE(sent.HasParseError()) << c.name;
+    const auto& weight = sent["consignment"][0]["totalWeight"];
+    ASSERT_TRUE(weight.IsInt64()) << c.name;
+    EXPECT_EQ(weight.GetInt64(), std::string(c.name) == "zero" ? 1 : 1000000000000000000) << c.name;
+  }
+}
+
+// A cut-off answer fails the exchange; it is recorded as far as it arrived.
+// The shipment request may have booked: its error says so.
 TEST_F(DpdEndToEnd, SubmitShipmentTransportFailures) {
   struct Case {
     const char* name;
     size_t good_answers;  // answered before the failing exchange
-  } cases[] = {{"login", 0}, {"shipment", 1}};
+    bool may_have_acted;
+  } cases[] = {{"login", 0, false}, {"shipment", 1, true}};
   for (const auto& c : cases) {
     mock_.Clear();
     if (c.good_answers > 0) mock_.Enqueue(200, LoginAnswer());
-    mock_.Enqueue({.Status = 200, .Body = "abcdefghijklmnop", .Mode = mock::Fault::kCloseMidBody});
+    mock_.Enqueue({.Status = 200, .Body = R"({"data":{"shipmentId":4711}})", .Mode = mock::Fault::kCloseMidBody});
     auto d = Exec(Request("submitshipment", ""));
     EXPECT_EQ(Code(d), 500) << c.name;
-    EXPECT_TRUE(d["meta"]["error_message"].IsString()) << c.name;
-    EXPECT_EQ(TxnCount(d), c.good_answers) << c.name;
+    ASSERT_TRUE(d["meta"]["error_message"].IsString()) << c.name;
+    const std::string message = Message(d);
+    EXPECT_FALSE(message.empty()) << c.name;
+    EXPECT_EQ(message.ends_with(transport::kMayHaveActed), c.may_have_acted) << c.name << ": " << message;
+    ASSERT_EQ(TxnCount(d), c.good_answers + 1) << c.name;
+    const std::string partial = Str(Txns(d)[c.good_answers]["response"]);
+    EXPECT_FALSE(partial.empty()) << c.name;
+    EXPECT_EQ(std::string(R"({"data":{"shipmentId":4711}})").rfind(partial, 0), 0u) << c.name << ": " << partial;
     EXPECT_EQ(mock_.Requests().size(), c.good_answers + 1) << c.name;
   }
 }

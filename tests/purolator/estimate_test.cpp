@@ -193,6 +193,13 @@ TEST(PurolatorAnswer, WrittenAnswers) {
                 "><ShipmentEstimates><ShipmentEstimate><ServiceID>PurolatorGround</ServiceID><TotalPrice>9"
                 "</TotalPrice></ShipmentEstimate></ShipmentEstimates></Other>"),
        false, 1, ""},
+      {"a service without a price is left out and named",
+       Envelope("<GetFullEstimateResponse" + ns +
+                "><ShipmentEstimates><ShipmentEstimate><ServiceID>PurolatorGround</ServiceID><BasePrice>8</BasePrice>"
+                "</ShipmentEstimate><ShipmentEstimate><ServiceID>PurolatorExpress</ServiceID><TotalPrice>0.00"
+                "</TotalPrice></ShipmentEstimate><ShipmentEstimate><ServiceID>PurolatorExpress9AM</ServiceID>"
+                "</ShipmentEstimate></ShipmentEstimates></GetFullEstimateResponse>"),
+       false, 1, "the answer gives no price for PurolatorGround, PurolatorExpress9AM; left out of the rates"},
       {"a fault is the call's error",
        Envelope("<s:Fault><faultcode>s:Client</faultcode><faultstring>Authentication failed</faultstring>"
                 "</s:Fault>"),
@@ -214,7 +221,7 @@ TEST(PurolatorAnswer, WrittenAnswers) {
       EXPECT_EQ(rates.Errors[0].Description, c.first_error) << c.name;
     }
   }
-  auto [fault, ignored] = Replay(cases[7].body);
+  auto [fault, ignored] = Replay(cases[8].body);
   ASSERT_TRUE(fault);
   EXPECT_EQ(fault->Message, "Authentication failed");
 }

@@ -18,6 +18,7 @@
 #include "royalmail/carrier.h"
 #include "soap/wssecurity.h"
 #include "tests/mock/mock_carrier.h"
+#include "transport/http.h"
 #include "xml/xml.h"
 
 namespace zv::royalmail {
@@ -185,15 +186,17 @@ TEST_F(RoyalMailEndToEnd, Failures) {
     mock::Answer answer;
     std::string error;  // "" = any non-empty text
     bool has_response;
+    bool may_have_acted;  // nothing the carrier said refuses the cancellation
   } cases[] = {
-      {"fault", {200, {}, FaultAnswer("Authentication failed")}, "Authentication failed", true},
-      {"fault with 500", {500, {}, FaultAnswer("E1105: invalid shipment")}, "E1105: invalid shipment", true},
-      {"other element", {200, {}, Envelope("<createShipmentResponse xmlns=\"" + std::string(kShipNS) + "\"/>")}, "", true},
-      {"other namespace", {200, {}, Envelope("<cancelShipmentResponse xmlns=\"urn:x\"/>")}, "", true},
-      {"html page", {503, {}, "", mock::Fault::kHtmlError}, "", true},
-      {"not xml", {200, {}, "{\"error\":1}"}, "", true},
-      {"truncated", {200, {}, CancelAnswer(), mock::Fault::kCloseMidBody}, "", true},
-      {"no answer", {200, {}, "", mock::Fault::kCloseNoAnswer}, "", false},
+      {"fault", {200, {}, FaultAnswer("Authentication failed")}, "Authentication failed", true, false},
+      {"fault with 500", {500, {}, FaultAnswer("E1105: invalid shipment")}, "E1105: invalid shipment", true, false},
+      {"other element", {200, {}, Envelope("<createShipmentResponse xmlns=\"" + std::string(kShipNS) + "\"/>")}, "", true,
+       true},
+      {"other namespace", {200, {}, Envelope("<cancelShipmentResponse xmlns=\"urn:x\"/>")}, "", true, true},
+      {"html page", {503, {}, "", mock::Fault::kHtmlError}, "", true, true},
+      {"not xml", {200, {}, "{\"error\":1}"}, "", true, true},
+      {"truncated", {200, {}, CancelAnswer(), mock::Fault::kCloseMidBody}, "", true, true},
+      {"no answer", {200, {}, "", mock::Fault::kCloseNoAnswer}, "", false, true},
   };
   for (auto& c : cases) {
     mock_.Clear();
@@ -208,6 +211,7 @@ TEST_F(RoyalMailEndToEnd, Failures) {
     } else {
       EXPECT_EQ(desc, c.error) << c.name;
     }
+    EXPECT_EQ(desc.ends_with(transport::kMayHaveActed), c.may_have_acted) << c.name << ": " << desc;
     EXPECT_EQ(Str(d["data"]["errors"][0]["type"]), "") << c.name;
     EXPECT_EQ(Str(d["data"]["errors"][0]["code"]), "") << c.name;
     EXPECT_EQ(Str(d["data"]["tracking_number"]), "") << c.name;
@@ -217,13 +221,18 @@ TEST_F(RoyalMailEndToEnd, Failures) {
   }
 }
 
+// An empty answer confirms no cancellation: the request may still have
+// been acted on.
 TEST_F(RoyalMailEndToEnd, EmptyAnswers) {
   for (const std::string& body : {std::string(), Envelope("")}) {
     mock_.Clear();
     mock_.Enqueue(200, body);
     auto d = Exec(Request(""));
     EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
-    EXPECT_TRUE(d["data"].IsNull()) << body;
+    ASSERT_TRUE(d["data"].IsObject()) << body;
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << body;
+    EXPECT_EQ(Str(d["data"]["errors"][0]["description"]),
+              "the answer holds no cancellation result" + std::string(transport::kMayHaveActed));
     EXPECT_EQ(Txns(d).Size(), 1u);
   }
 }
@@ -232,7 +241,9 @@ TEST_F(RoyalMailEndToEnd, UnreachableHost) {
   mock::ScopedEnv host("ZV_ROYALMAIL_HOST", "https://127.0.0.1:1");
   auto d = Exec(Request(""));
   EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
-  EXPECT_EQ(d["data"]["errors"].Size(), 1u);
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u);
+  // Nothing went out: nothing to check at the carrier.
+  EXPECT_EQ(Str(d["data"]["errors"][0]["description"]).find(transport::kMayHaveActed), std::string::npos);
   ASSERT_EQ(Txns(d).Size(), 1u);
   EXPECT_NE(Str(Txns(d)[0]["request"]).find("cancelShipmentRequest"), std::string::npos);
   EXPECT_EQ(Str(Txns(d)[0]["response"]), "");

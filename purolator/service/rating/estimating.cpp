@@ -98,6 +98,7 @@ struct Reader {
         s.Taxes.push_back({Decimal(c.Child("Amount")), c.Text("Type"), c.Text("Description")});
       for (const xml::Node& c : n.Path("OptionPrices").Children("OptionPrice"))
         s.OptionPrices.push_back({Decimal(c.Child("Amount")), c.Text("ID"), c.Text("Description")});
+      s.TotalPriceGiven = n.Child("TotalPrice").exists();
       s.TotalPrice = Decimal(n.Child("TotalPrice"));
       out.push_back(std::move(s));
     }

@@ -135,6 +135,7 @@ struct ShipmentEstimate {
   std::vector<Charge> Taxes;
   std::vector<OptionPrice> OptionPrices;
   double TotalPrice = 0;
+  bool TotalPriceGiven = false;  // the answer held a TotalPrice element
 };
 
 struct GetFullEstimateResponseContainer {

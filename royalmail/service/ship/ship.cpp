@@ -62,6 +62,7 @@ Reply<CancelShipmentResponse> ShippingAPIPortType::CancelShipment(const CancelSh
     answer.IntegrationHeader = content.Child("integrationHeader");
     answer.CompletedCancelInfo = content.Child("completedCancelInfo");
     answer.IntegrationFooter = content.Child("integrationFooter");
+    answer.Decoded = true;
     return std::nullopt;
   });
   if (!r.Err) r.Answer = std::move(answer);

@@ -46,6 +46,7 @@ struct CancelShipmentResponse {
   xml::Node IntegrationHeader;
   xml::Node CompletedCancelInfo;
   xml::Node IntegrationFooter;
+  bool Decoded = false;  // false for an empty answer (nothing was read)
 };
 
 // The answer element of the other operations, as received.
