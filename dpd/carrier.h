@@ -38,8 +38,11 @@ std::string MaskSession(std::string_view login_answer);
 int64_t ShipmentIdFrom(std::string_view shipment_answer);
 // The booked shipment of a shipment answer: shipment id "data" > "shipmentId",
 // tracking number the first "consignmentNumber", one package per
-// "parcelNumbers" entry in answer order (no labels yet). Absent when the
-// answer is not a shipment (no positive shipment id).
+// "parcelNumbers" entry in answer order (no labels yet). A field that does
+// not read (a shipment id that is not a positive whole number, a number
+// that is not a text) adds a "Warning" entry naming it and the rest is kept.
+// Absent when the answer is not JSON or holds neither a shipment id nor a
+// consignment or parcel number.
 std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer);
 // The carrier's error texts in an answer's "error" (an object, a list of them
 // or a text; "errorMessage", else "errorCode"), joined by "; "; empty when

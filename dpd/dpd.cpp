@@ -105,28 +105,56 @@ int64_t ShipmentIdFrom(std::string_view shipment_answer) {
 
 std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer) {
   rapidjson::Document d;
-  if (json::Parse(shipment_answer, d)) return std::nullopt;
-  const int64_t id = ShipmentIdOf(d);
-  if (id <= 0) return std::nullopt;
+  if (json::Parse(shipment_answer, d) || !d.IsObject()) return std::nullopt;
+  auto data = d.FindMember("data");
+  if (data == d.MemberEnd() || !data->value.IsObject()) return std::nullopt;
   shipping::Shipment shipment;
-  shipment.ShipmentId = std::to_string(id);
-  const auto& data = d["data"];
-  auto details = data.FindMember("consignmentDetail");
-  if (details == data.MemberEnd() || !details->value.IsArray()) return shipment;
-  for (const auto& consignment : details->value.GetArray()) {
-    if (!consignment.IsObject()) continue;
-    auto number = consignment.FindMember("consignmentNumber");
-    if (shipment.TrackingNumber.empty() && number != consignment.MemberEnd() && number->value.IsString())
-      shipment.TrackingNumber = number->value.GetString();
-    auto parcels = consignment.FindMember("parcelNumbers");
-    if (parcels == consignment.MemberEnd() || !parcels->value.IsArray()) continue;
-    for (const auto& parcel : parcels->value.GetArray()) {
-      if (!parcel.IsString()) continue;
-      shipping::ShipmentPackage pkg;
-      pkg.TrackingNumber = parcel.GetString();
-      shipment.Packages.push_back(std::move(pkg));
+  // Fields that do not read are named in a Warning; what did read is kept,
+  // so a booking is never lost to one of them.
+  auto warn = [&](std::string field) { shipment.Errors.push_back({"", "cannot read " + field, "Warning"}); };
+  const int64_t id = ShipmentIdOf(d);
+  if (id > 0) shipment.ShipmentId = std::to_string(id);
+  else if (data->value.HasMember("shipmentId") && !data->value["shipmentId"].IsNull())
+    warn("shipmentId");
+  auto details = data->value.FindMember("consignmentDetail");
+  if (details != data->value.MemberEnd() && details->value.IsArray()) {
+    size_t c = 0;
+    for (const auto& consignment : details->value.GetArray()) {
+      const std::string where = "consignmentDetail[" + std::to_string(c++) + "]";
+      if (!consignment.IsObject()) {
+        warn(where);
+        continue;
+      }
+      auto number = consignment.FindMember("consignmentNumber");
+      if (number != consignment.MemberEnd() && number->value.IsString()) {
+        if (shipment.TrackingNumber.empty()) shipment.TrackingNumber = number->value.GetString();
+      } else if (number != consignment.MemberEnd() && !number->value.IsNull()) {
+        warn(where + ".consignmentNumber");
+      }
+      auto parcels = consignment.FindMember("parcelNumbers");
+      if (parcels == consignment.MemberEnd() || parcels->value.IsNull()) continue;
+      if (!parcels->value.IsArray()) {
+        warn(where + ".parcelNumbers");
+        continue;
+      }
+      size_t n = 0;
+      for (const auto& parcel : parcels->value.GetArray()) {
+        const size_t at = n++;
+        if (!parcel.IsString()) {
+          warn(where + ".parcelNumbers[" + std::to_string(at) + "]");
+          continue;
+        }
+        shipping::ShipmentPackage pkg;
+        pkg.TrackingNumber = parcel.GetString();
+        shipment.Packages.push_back(std::move(pkg));
+      }
     }
+  } else if (details != data->value.MemberEnd() && !details->value.IsNull()) {
+    warn("consignmentDetail");
   }
+  // Neither an id nor a consignment or parcel number: no booking to keep.
+  if (shipment.ShipmentId.empty() && shipment.TrackingNumber.empty() && shipment.Packages.empty())
+    return std::nullopt;
   return shipment;
 }
 

@@ -95,6 +95,18 @@ shipping::OpResult Carrier::SubmitShipment() {
     return out;
   }
   shipment = std::move(*booked);
+  if (shipment.ShipmentId.empty()) {
+    // Booked, but without an id its label cannot be asked for.
+    const std::string& number =
+        shipment.TrackingNumber.empty() ? shipment.Packages[0].TrackingNumber : shipment.TrackingNumber;
+    const std::string message = "DPD shipment " + number +
+                                " was booked but its label could not be fetched: the answer's shipment id does not read";
+    shipment.Errors.push_back({"", message, ""});
+    out.Response.Data = std::move(shipment);
+    out.Response.Error = message;
+    out.Err = message;
+    return out;
+  }
 
   // From here on the shipment exists: whatever happens to the label, the
   // caller gets the shipment.

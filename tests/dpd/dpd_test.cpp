@@ -192,6 +192,43 @@ TEST(DpdBuild, ShipmentFromAnswers) {
   ASSERT_EQ(s->Packages.size(), 3u);
   EXPECT_EQ(s->Packages[0].TrackingNumber, "P1");
   EXPECT_EQ(s->Packages[2].TrackingNumber, "P3");
+  EXPECT_TRUE(s->Errors.empty());
+
+  // A field that does not read is named in a Warning; the rest is kept.
+  struct Case {
+    const char* body;
+    const char* id;
+    const char* tracking;
+    std::vector<std::string> parcels;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {R"({"data":{"shipmentId":"4711","consignmentDetail":[{"consignmentNumber":"C1","parcelNumbers":["P1"]}]}})", "",
+       "C1", {"P1"}, {"cannot read shipmentId"}},
+      {R"({"data":{"shipmentId":9,"consignmentDetail":[{"consignmentNumber":7,"parcelNumbers":["P1",2,"P3"]}]}})", "9",
+       "", {"P1", "P3"}, {"cannot read consignmentDetail[0].consignmentNumber",
+                          "cannot read consignmentDetail[0].parcelNumbers[1]"}},
+      {R"({"data":{"shipmentId":9,"consignmentDetail":[1,{"consignmentNumber":"C2","parcelNumbers":"P9"}]}})", "9",
+       "C2", {}, {"cannot read consignmentDetail[0]", "cannot read consignmentDetail[1].parcelNumbers"}},
+      {R"({"data":{"shipmentId":9.5,"consignmentDetail":{}}})", nullptr, "", {}, {}},
+  };
+  for (const auto& c : cases) {
+    auto got = ShipmentFrom(c.body);
+    if (c.id == nullptr) {
+      EXPECT_FALSE(got) << c.body;
+      continue;
+    }
+    ASSERT_TRUE(got) << c.body;
+    EXPECT_EQ(got->ShipmentId, c.id) << c.body;
+    EXPECT_EQ(got->TrackingNumber, c.tracking) << c.body;
+    std::vector<std::string> parcels, warnings;
+    for (const auto& pkg : got->Packages) parcels.push_back(pkg.TrackingNumber);
+    for (const auto& e : got->Errors) {
+      EXPECT_EQ(e.Type, "Warning") << c.body;
+      warnings.push_back(e.Description);
+    }
+    EXPECT_EQ(parcels, c.parcels) << c.body;
+    EXPECT_EQ(warnings, c.warnings) << c.body;
+  }
   EXPECT_EQ(ErrorTextFrom(R"({"error":[{"errorCode":"1008","errorMessage":"Invalid postcode"},{"errorCode":"7"}]})"),
             "Invalid postcode; 7");
   EXPECT_EQ(ErrorTextFrom(R"({"error":"Session expired"})"), "Session expired");
@@ -349,6 +386,29 @@ TEST_F(DpdEndToEnd, WeightOutOfRangeIsRefusedBeforeSending) {
 
 // A cut-off answer fails the exchange; it is recorded as far as it arrived.
 // The shipment request may have booked: its error says so.
+// A booking whose shipment id does not read keeps its consignment and
+// parcel numbers; without the id no label is asked for.
+TEST_F(DpdEndToEnd, BookingWithAnUnreadableShipmentIdKeepsTheNumbers) {
+  mock_.Enqueue(200, LoginAnswer());
+  mock_.Enqueue(200, R"({"data":{"shipmentId":"4711","consignmentDetail":[{"consignmentNumber":"6504286071",)"
+                     R"("parcelNumbers":["15976504286071"]}]},"error":null})");
+  auto d = Exec(Request("submitshipment", ""));
+  EXPECT_EQ(Code(d), 500);
+  const auto& data = d["data"];
+  ASSERT_TRUE(data.IsObject());
+  EXPECT_EQ(Str(data["shipment_id"]), "");
+  EXPECT_EQ(Str(data["tracking_number"]), "6504286071");
+  ASSERT_EQ(data["packages"].Size(), 1u);
+  EXPECT_EQ(Str(data["packages"][0]["tracking_number"]), "15976504286071");
+  ASSERT_EQ(data["errors"].Size(), 2u);
+  EXPECT_EQ(Str(data["errors"][0]["description"]), "cannot read shipmentId");
+  EXPECT_EQ(Str(data["errors"][0]["type"]), "Warning");
+  EXPECT_NE(Str(data["errors"][1]["description"]).find("6504286071 was booked but its label could not be fetched"),
+            std::string::npos);
+  EXPECT_EQ(mock_.Requests().size(), 2u);
+  EXPECT_EQ(TxnCount(d), 2u);
+}
+
 TEST_F(DpdEndToEnd, SubmitShipmentTransportFailures) {
   struct Case {
     const char* name;
