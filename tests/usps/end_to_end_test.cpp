@@ -174,6 +174,41 @@ TEST_F(UspsEndToEnd, InternationalRates) {
   EXPECT_STREQ(d["data"]["errors"][0]["code"].GetString(), "50050");
 }
 
+// Several packages abroad: one rate per service at the sum of its prices,
+// and a service quoted for only some packages is an entry.
+TEST_F(UspsEndToEnd, InternationalRatesOfSeveralPackages) {
+  mock_.Enqueue(200,
+                "<IntlRateV2Response><Package ID=\"1\"><Service ID=\"2\"><Postage>34.20</Postage><MailType>Package"
+                "</MailType><SvcDescription>Priority Mail International</SvcDescription></Service><Service ID=\"1\">"
+                "<Postage>58.35</Postage><SvcDescription>Priority Mail Express International</SvcDescription>"
+                "</Service></Package><Package ID=\"2\"><Service ID=\"2\"><Postage>41.10</Postage><MailType>Package"
+                "</MailType><SvcDescription>Priority Mail International</SvcDescription></Service></Package>"
+                "</IntlRateV2Response>");
+  auto d = Run("getallrates", R"({"to_country":"CA","packages":[{"weight":2},{"weight":3}]})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(d["data"]["rates"].Size(), 1u) << last_;
+  EXPECT_STREQ(d["data"]["rates"][0]["service_code"].GetString(), "2");
+  EXPECT_NE(last_.find("\"rate\": 75.3,"), std::string::npos) << last_;
+  EXPECT_STREQ(d["data"]["rates"][0]["package_type"].GetString(), "Package");
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+  EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(),
+               "Priority Mail Express International (ID 1) was quoted for 1 of 2 packages; it is left out");
+  Form f = ReadForm(mock_.Requests().at(0).Body);
+  EXPECT_NE(f.XML.find("<Package ID=\"2\"><Pounds>3</Pounds>"), std::string::npos) << f.XML;
+
+  // A well-formed answer that is no rate answer quotes nothing: an entry.
+  for (const char* to : {"US", "CA"}) {
+    mock_.Enqueue(200, Fixture("track_delivered.xml"));
+    d = Run("getallrates", std::string(R"({"to_country":")") + to + R"("})");
+    ASSERT_EQ(Code(d), 200) << last_;
+    EXPECT_TRUE(d["data"]["rates"].IsNull()) << last_;
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+    EXPECT_NE(std::string(d["data"]["errors"][0]["description"].GetString()).find("<TrackResponse>, not <"),
+              std::string::npos)
+        << last_;
+  }
+}
+
 TEST_F(UspsEndToEnd, AddressValidation) {
   mock_.Enqueue(200, Fixture("verify_valid_recorded.xml"));
   auto d = Run("addressvalidate", R"({"to_addr1":"Suite 5","to_addr2":"405 E 42nd St","to_city":"New York",
