@@ -33,7 +33,8 @@ shipping::OpResult Fail(std::string error) { return shipping::OpResult{{}, std::
 // document quotes nothing: one entry says what came instead.
 bool NotARateAnswer(const std::string& root, std::string_view expected, shipping::Rates& out) {
   if (root == expected || root == "Error") return false;
-  out.Errors.push_back({"", "the answer's document element is <" + root + ">, not <" + std::string(expected) + ">", ""});
+  out.Errors.push_back(
+      {"", "the answer's document element is <" + root + ">, not <" + std::string(expected) + ">", ""});
   return true;
 }
 
