@@ -113,7 +113,11 @@ std::string GetMimeType(std::string_view base64) {
 
 bool IsBase64(std::string_view text) { return DecodeBase64(text).has_value(); }
 
-std::pair<int64_t, int64_t> WeightToLbsOunces(double pounds) {
+std::optional<std::pair<int64_t, int64_t>> WeightToLbsOunces(double pounds) {
+  // 2^63: the first whole number a 64-bit count cannot hold. Converting a
+  // double outside the range is undefined, so it is refused before.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (!std::isfinite(pounds) || pounds < 0 || pounds >= kLimit) return std::nullopt;
   double whole = std::floor(pounds);
   double ounces = std::ceil((pounds - whole) * 16);
   auto lb = static_cast<int64_t>(whole);
@@ -123,7 +127,7 @@ std::pair<int64_t, int64_t> WeightToLbsOunces(double pounds) {
     lb += oz / 16;
     oz %= 16;
   }
-  return {lb, oz};
+  return std::pair<int64_t, int64_t>{lb, oz};
 }
 
 std::pair<std::string, std::string> SplitFullname(std::string_view name) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,8 +43,10 @@ std::string DetectContentType(std::string_view bytes);
 // True when the text is standard padded Base64 (line breaks ignored).
 bool IsBase64(std::string_view text);
 
-// Whole pounds and ounces, 16 ounces carried into the next pound.
-std::pair<int64_t, int64_t> WeightToLbsOunces(double pounds);
+// Whole pounds and ounces, 16 ounces carried into the next pound. nullopt
+// for a weight that has no such form: negative, not finite (NaN, infinity)
+// or too large for a 64-bit count of pounds.
+std::optional<std::pair<int64_t, int64_t>> WeightToLbsOunces(double pounds);
 // "A B C" -> ("A B", "C"); a single word -> (word, "").
 std::pair<std::string, std::string> SplitFullname(std::string_view name);
 // "GIF" -> "Gif".

@@ -42,7 +42,8 @@ shipping::OpResult Carrier::CreateManifest() {
   result.Response.Transactions = client.Transactions;
   shipping::CreateManifestResponse data;
   data.Errors = client.Errors;
-  if (!form.Image.empty()) data.Documents.push_back({form.Number, "", form.Image});
+  // A form number without its image is kept (with the entry saying so).
+  if (!form.Image.empty() || !form.Number.empty()) data.Documents.push_back({form.Number, "", form.Image});
   result.Response.Data = std::move(data);
   result.Err = form.Err;
   return result;

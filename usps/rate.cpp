@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -27,6 +28,46 @@ std::vector<shipping::Package> PackagesOf(const shipping::Params& p, int64_t def
 }
 
 shipping::OpResult Fail(std::string error) { return shipping::OpResult{{}, std::move(error)}; }
+
+// An answer that is neither the rate answer nor the carrier's error
+// document quotes nothing: one entry says what came instead.
+bool NotARateAnswer(const std::string& root, std::string_view expected, shipping::Rates& out) {
+  if (root == expected || root == "Error") return false;
+  out.Errors.push_back(
+      {"", "the answer's document element is <" + root + ">, not <" + std::string(expected) + ">", ""});
+  return true;
+}
+
+// A rate answer that quotes nothing and says nothing is no "nothing found".
+void NothingQuoted(shipping::Rates& out) {
+  if (out.Rates.empty() && out.Errors.empty()) out.Errors.push_back({"", "the answer holds no rates", ""});
+}
+
+// The entry of a service quoted for only some of the packages.
+shipping::Error PartlyQuoted(const std::string& name, const std::string& id, size_t quoted, size_t packages) {
+  return {"",
+          name + " (" + id + ") was quoted for " + std::to_string(quoted) + " of " + std::to_string(packages) +
+              " packages; it is left out",
+          ""};
+}
+
+// The services quoted without a price, each named once in the order met;
+// one entry names them all.
+class Unpriced {
+ public:
+  void Add(std::string service) {
+    if (std::find(names_.begin(), names_.end(), service) == names_.end()) names_.push_back(std::move(service));
+  }
+  void Report(std::string_view why, shipping::Rates& out) const {
+    if (names_.empty()) return;
+    std::string text = "left out, " + std::string(why) + ": ";
+    for (size_t i = 0; i < names_.size(); ++i) text += (i ? ", " : "") + names_[i];
+    out.Errors.push_back({"", std::move(text), ""});
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
 
 }  // namespace
 
@@ -74,6 +115,8 @@ domestic::RateV4Request BuildRateV4Request(const shipping::Params& p, std::strin
 shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSError& answer_error,
                           std::string_view service) {
   shipping::Rates out;
+  if (NotARateAnswer(answer.Root, "RateV4Response", out)) return out;
+  const bool commercial = service == "ONLINE";
   // One quote per service and package. A service is its CLASSID together
   // with its cleaned name: one CLASSID can stand for several services (a
   // letter, a large envelope and a parcel are all CLASSID 0). A package that
@@ -85,13 +128,20 @@ shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSErro
   };
   std::vector<Quoted> table;  // in the order first quoted
   std::map<std::tuple<std::string, std::string, size_t>, size_t> index;
+  Unpriced unpriced;
   for (const domestic::Package& pkg : answer.Packages) {
     std::map<std::pair<std::string, std::string>, size_t> seen;  // occurrences in this package
     for (const domestic::Postage& q : pkg.Postage) {
-      // Negotiated prices where the carrier gives one; a service without a
-      // commercial price is sold at its retail price.
-      double price = service == "ONLINE" && q.HasCommercialRate ? q.CommercialRate : q.Rate;
       std::string name = SanatizeUSPSDesc(q.MailService);
+      // Negotiated prices where the carrier gives one; a service without a
+      // commercial price is sold at its retail price. The carrier answers
+      // 0.00 (or nothing) for a price it does not sell at, such as the
+      // retail price of a service sold only commercially: that is no price.
+      double price = commercial && q.HasCommercialRate && q.CommercialRate != 0 ? q.CommercialRate : q.Rate;
+      if (price == 0) {
+        unpriced.Add(name + " (CLASSID " + q.CLASSID + ")");
+        continue;
+      }
       size_t nth = seen[{q.CLASSID, name}]++;
       auto key = std::make_tuple(q.CLASSID, name, nth);
       auto it = index.find(key);
@@ -134,13 +184,13 @@ shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSErro
       out.Rates.push_back(std::move(q.Rate));
       continue;
     }
-    out.Errors.push_back({"",
-                          q.Name + " (CLASSID " + q.Rate.ServiceCode + ") was quoted for " +
-                              std::to_string(q.Packages) + " of " + std::to_string(packages) +
-                              " packages; it is left out",
-                          ""});
+    out.Errors.push_back(PartlyQuoted(q.Name, "CLASSID " + q.Rate.ServiceCode, q.Packages, packages));
   }
+  unpriced.Report(commercial ? "quoted without a price (no CommercialRate, and a Rate of 0.00 or none)"
+                             : "quoted without a retail price (a Rate of 0.00 or none)",
+                  out);
   if (!answer_error.Number.empty()) out.Errors.push_back(InlineError(answer_error));
+  NothingQuoted(out);
   return out;
 }
 
@@ -166,9 +216,22 @@ international::IntlRateV2Request BuildIntlRateV2Request(const shipping::Params& 
 
 shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, const USPSError& answer_error) {
   shipping::Rates out;
+  if (NotARateAnswer(answer.Root, "IntlRateV2Response", out)) return out;
   if (!answer_error.Number.empty()) out.Errors.push_back(InlineError(answer_error));
+  // As for the domestic quotes: a service (its ID and cleaned description)
+  // is priced for the shipment only when every package is quoted for it, at
+  // the sum of its prices. A package quoting the same service twice keeps
+  // both, matched by their order.
+  struct Quoted {
+    shipping::Rate Rate;
+    size_t Packages = 0;
+  };
+  std::vector<Quoted> table;  // in the order first quoted
+  std::map<std::tuple<std::string, std::string, size_t>, size_t> index;
+  Unpriced unpriced;
   for (const international::IntRespPackage& pkg : answer.Packages) {
     if (pkg.Error) out.Errors.push_back(InlineError(*pkg.Error));
+    std::map<std::pair<std::string, std::string>, size_t> seen;  // occurrences in this package
     for (const international::Service& s : pkg.Services) {
       // A refused service has no price (its Postage reads 0): its reasons
       // are the entries.
@@ -176,15 +239,42 @@ shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, c
         for (const auto& e : s.ServiceErrors) out.Errors.push_back({e.Id, e.Description, ""});
         continue;
       }
-      shipping::Rate r;
-      r.Desc = SanatizeUSPSDesc(s.SvcDescription);
-      r.Rate = s.Postage;
-      r.Currency = "USD";
-      r.ServiceCode = s.ID;
-      r.PackageType = s.MailType;
-      out.Rates.push_back(std::move(r));
+      std::string name = SanatizeUSPSDesc(s.SvcDescription);
+      if (!s.HasPostage) {
+        unpriced.Add(name + " (ID " + s.ID + ")");
+        continue;
+      }
+      size_t nth = seen[{s.ID, name}]++;
+      auto key = std::make_tuple(s.ID, name, nth);
+      auto it = index.find(key);
+      if (it == index.end()) {
+        Quoted one;
+        one.Packages = 1;
+        shipping::Rate& r = one.Rate;
+        r.Desc = name;
+        r.Rate = s.Postage;
+        r.Currency = "USD";
+        r.ServiceCode = s.ID;
+        r.PackageType = s.MailType;
+        index.emplace(std::move(key), table.size());
+        table.push_back(std::move(one));
+      } else {
+        Quoted& stored = table[it->second];
+        stored.Rate.Rate = std::round((stored.Rate.Rate + s.Postage) * 100) / 100;  // in cents
+        ++stored.Packages;
+      }
     }
   }
+  const size_t packages = answer.Packages.size();
+  for (auto& q : table) {
+    if (q.Packages == packages) {
+      out.Rates.push_back(std::move(q.Rate));
+      continue;
+    }
+    out.Errors.push_back(PartlyQuoted(q.Rate.Desc, "ID " + q.Rate.ServiceCode, q.Packages, packages));
+  }
+  unpriced.Report("quoted without a price (no Postage)", out);
+  NothingQuoted(out);
   return out;
 }
 

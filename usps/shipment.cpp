@@ -1,23 +1,39 @@
+#include <optional>
+
+#include "transport/http.h"
 #include "usps/carrier.h"
 #include "usps/service/domestic/label.h"
 #include "usps/service/emrs/emrs.h"
 #include "usps/service/international/label.h"
+#include "usps/service/labels_common.h"
 #include "usps/webtools.h"
 
 namespace zv::usps {
 namespace {
 
-shipping::OpResult Fail(std::string error) { return shipping::OpResult{{}, std::move(error)}; }
-
-// One label call: posts the request, records the transaction once the answer
-// was read, and hands the answer to `map` for the data and the error.
+// One label call: posts the request, records the transaction (also of a
+// failed exchange once the request went out, with the part of the answer
+// that arrived), and hands the answer to `map` for the data and the error.
+// A failure after sending leaves the booking unknown, and says so.
 template <class Record, class Map>
 shipping::OpResult LabelCall(const std::string& api, const Record& record, bool debug_mode, Map map) {
   CallResult call = Post(Render(api, record), EndpointAddress(EndpointFor(api, debug_mode)));
-  if (!call.ok()) return Fail(call.Error);
   shipping::OpResult result;
+  if (!call.ok()) {
+    if (call.Sent) result.Response.Transactions.push_back(call.Transaction);
+    result.Err = call.ChangeError();
+    return result;
+  }
   result.Response.Transactions.push_back(call.Transaction);
   map(call.Body, result);
+  return result;
+}
+
+// A request refused before sending: its weight has no whole pounds and
+// ounces.
+shipping::OpResult RefuseWeight() {
+  shipping::OpResult result;
+  result.Response.Data = WeightOutOfRange();
   return result;
 }
 
@@ -47,12 +63,14 @@ shipping::OpResult SubmitReturnShipment(shipping::Params p) {
 // transaction and no data.
 template <class Record>
 shipping::OpResult SubmitInternational(const std::string& api, shipping::Params& p,
-                                       Record (*build)(const shipping::Params&)) {
+                                       std::optional<Record> (*build)(const shipping::Params&)) {
   international::ApplyIntlLabelDefaults(p);
-  return LabelCall(api, build(p), p.DebugMode, [&](const std::string& body, shipping::OpResult& result) {
+  std::optional<Record> record = build(p);
+  if (!record) return RefuseWeight();
+  return LabelCall(api, *record, p.DebugMode, [&](const std::string& body, shipping::OpResult& result) {
     std::string why;
     if (!ReadUSPSError(body, &why)) {
-      result.Err = why;
+      result.Err = transport::MayHaveActed(why);
       return;
     }
     auto [shipment, err] = international::ProcessIntResp(body, p.ImageType);

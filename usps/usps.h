@@ -29,16 +29,26 @@ domestic::RateV4Request BuildRateV4Request(const shipping::Params& p, std::strin
 // The service a domestic quote asks for ("ALL", "ONLINE" or `service`).
 std::string DomesticService(const shipping::Params& p);
 // Prices from CommercialRate when `service` is "ONLINE" (the retail Rate for
-// a service without one). Every quote of a package is its own rate; the
-// quotes of further packages are added to the rate of the same service (same
-// CLASSID and cleaned name), and a service not quoted for every package is
-// left out with an entry. Package errors, the left-out services, then the
-// answer's own error.
+// a service without one). A price of 0.00 (or none) is no price: such a
+// quote is left out, and one entry names every service left out so. Every
+// quote of a package is its own rate; the quotes of further packages are
+// added to the rate of the same service (same CLASSID and cleaned name), and
+// a service not quoted for every package is left out with an entry. Package
+// errors, the services quoted for only some packages, those without a
+// price, then the answer's own error. A document that is neither a
+// RateV4Response nor an Error is one entry; an answer that gives neither
+// rates nor entries gets one ("the answer holds no rates").
 shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSError& answer_error,
                           std::string_view service);
 international::IntlRateV2Request BuildIntlRateV2Request(const shipping::Params& p);
-// The answer's own error first, then per package its error and its rates;
-// a service with ServiceErrors is no rate but one entry per error.
+// The answer's own error first, then per package its error and the entries
+// of its refused services (a service with ServiceErrors is no rate but one
+// entry per error). Quotes are merged over the packages as the domestic ones
+// are (same Service ID and cleaned description, summed to the cent, the
+// first package's MailType as package_type); a service not quoted for every
+// package is left out with an entry, and a service without a Postage is
+// left out, named in one entry. One package: each quote as given. Foreign
+// and empty answers as for the domestic quotes.
 shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, const USPSError& answer_error);
 
 // Address validation.

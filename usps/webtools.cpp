@@ -77,15 +77,24 @@ CallResult Post(const WireRequest& request, const std::string& url, bool timed) 
   transport::HttpResponse answer = transport::Exchange(http);
 
   CallResult out;
+  out.Sent = answer.RequestSent;
   if (!answer.ok()) {
     out.Error = answer.Error;
-    return out;
+    if (!answer.RequestSent) return out;  // nothing went out: nothing to record
+  } else {
+    out.Body = answer.Body;
   }
-  out.Body = answer.Body;
+  // The answer carries no credential: the part of a failed one that arrived
+  // is kept as it came.
   out.Transaction = transport::MakeTransaction(url, FormBody(request.API, request.MaskedDocument), answer);
   out.Transaction.StatusCode = 0;  // the status is not examined, nor recorded
   if (!timed) out.Transaction.Duration = 0;
   return out;
+}
+
+std::string CallResult::ChangeError() const {
+  if (ok()) return "";
+  return Sent ? transport::MayHaveActed(Error) : Error;
 }
 
 std::optional<xml::Document> ParseAnswer(std::string_view body, std::string* error) {
@@ -140,6 +149,8 @@ void AddNestedErrors(std::string_view body, shipping::List<shipping::Error>& err
 
 shipping::Error ReadFailure(std::string message) { return {"", std::move(message), ""}; }
 
+shipping::Error UnconfirmedFailure(std::string_view message) { return ReadFailure(transport::MayHaveActed(message)); }
+
 std::string LabelMediaType(std::string_view image_type) {
   std::string lower = helpers::ToLower(image_type);
   if (lower == "tif" || lower == "tiff") return "image/tiff";
@@ -147,20 +158,24 @@ std::string LabelMediaType(std::string_view image_type) {
 }
 
 void AddLabel(const LabelAnswer& answer, std::string_view image_type, shipping::Shipment& into) {
-  into.Charges = answer.Postage;
+  into.Charges = answer.Charges;
   into.TrackingNumber = answer.TrackingNumber;
   into.ShipmentId = answer.TrackingNumber;
   std::string label;
   for (char c : answer.Label)
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') label += c;
   if (answer.TrackingNumber.empty() && label.empty()) {
-    if (into.Errors.empty()) into.Errors.push_back(ReadFailure("the answer holds neither a tracking number nor a label"));
+    if (into.Errors.empty())
+      into.Errors.push_back(UnconfirmedFailure("the answer holds neither a tracking number nor a label"));
     return;
   }
   shipping::ShipmentPackage pkg;
   pkg.TrackingNumber = answer.TrackingNumber;
   pkg.LabelFormat = LabelMediaType(image_type);
-  if (!helpers::IsBase64(label)) {
+  if (label.empty()) {
+    // Booked (the number says so) but nothing to print.
+    into.Errors.push_back(ReadFailure(std::string(kNoLabel)));
+  } else if (!helpers::IsBase64(label)) {
     into.Errors.push_back(ReadFailure("the label the carrier sent is not standard Base64; it was left out"));
     label.clear();
   }

@@ -62,12 +62,19 @@ WireRequest Render(std::string api, const Record& record) {
 
 // The outcome of one call.
 struct CallResult {
-  // Empty when an answer was read; otherwise the transport's failure text,
-  // and no transaction was made.
+  // Empty when an answer was read; otherwise the transport's failure text.
   std::string Error;
   std::string Body;
-  shipping::Transaction Transaction;  // request masked, status code 0
+  // Request masked, status code 0. On a failure it is made only when the
+  // request went out (Sent), with the part of the answer that arrived.
+  shipping::Transaction Transaction;
+  // The request was written to the carrier: on a failure the carrier may
+  // have acted on it.
+  bool Sent = false;
   bool ok() const { return Error.empty(); }
+  // The failure as an operation that books or cancels reports it: Error,
+  // followed by transport::kMayHaveActed when the request went out.
+  std::string ChangeError() const;
 };
 
 // Posts one request to `url`. `timed` false records duration 0.
@@ -114,24 +121,34 @@ void AddNestedErrors(std::string_view body, shipping::List<shipping::Error>& err
 // reader's message, empty code and type.
 shipping::Error ReadFailure(std::string message);
 
+// The same for an answer to a call that books or cancels: the message
+// followed by transport::kMayHaveActed, since an answer that cannot be read
+// or holds no result does not tell whether the carrier acted.
+shipping::Error UnconfirmedFailure(std::string_view message);
+
 // What a label answer carries.
 struct LabelAnswer {
   std::string TrackingNumber;
   std::string Label;  // as received
-  double Postage = 0;
+  double Charges = 0;
 };
+
+// The entry beside a tracking number that came without its label.
+inline constexpr std::string_view kNoLabel = "the carrier sent no label";
 
 // The media type of a label printed as `image_type`: ConvertLabelTypeToMIME,
 // and "image/tiff" for TIF / TIFF, which the carrier also prints.
 std::string LabelMediaType(std::string_view image_type);
 
-// Puts a label answer into the shipment: Charges = Postage, TrackingNumber
-// and ShipmentId = the tracking number, and one package with the label as
+// Puts a label answer into the shipment: Charges, TrackingNumber and
+// ShipmentId = the tracking number, and one package with the label as
 // standard Base64 (blanks and line breaks the carrier put in are dropped)
 // and the media type of `image_type`. A label that is not Base64 is left out
-// of the package with an entry saying so. An answer with neither a tracking
-// number nor a label gives no package, and when the shipment holds no entry
-// yet one is added: no answer without a label passes for a label.
+// of the package with an entry saying so; a tracking number without a label
+// keeps its package with the entry kNoLabel. An answer with neither a
+// tracking number nor a label gives no package, and when the shipment holds
+// no entry yet (no refusal of the carrier) an unconfirmed one is added: no
+// answer without a label passes for a label.
 void AddLabel(const LabelAnswer& answer, std::string_view image_type, shipping::Shipment& into);
 
 }  // namespace zv::usps

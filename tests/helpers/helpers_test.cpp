@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <thread>
 
@@ -145,10 +146,15 @@ TEST(WeightToLbsOunces, CarriesSixteenOunces) {
     int64_t lb, oz;
   } cases[] = {{2.99, 3, 0}, {2.01, 2, 1}, {2.0, 2, 0}, {0.5, 0, 8}, {1.1, 1, 2}, {3, 3, 0}, {0, 0, 0}, {15.999, 16, 0}};
   for (const auto& c : cases) {
-    auto [lb, oz] = WeightToLbsOunces(c.w);
-    EXPECT_EQ(lb, c.lb) << c.w;
-    EXPECT_EQ(oz, c.oz) << c.w;
+    auto w = WeightToLbsOunces(c.w);
+    ASSERT_TRUE(w) << c.w;
+    EXPECT_EQ(w->first, c.lb) << c.w;
+    EXPECT_EQ(w->second, c.oz) << c.w;
   }
+  // No integer form: refused, never converted.
+  for (double w : {-0.5, -1e19, 1e19, 9223372036854775808.0, 1e300, std::nan(""), double(INFINITY), -double(INFINITY)})
+    EXPECT_FALSE(WeightToLbsOunces(w)) << w;
+  EXPECT_EQ(WeightToLbsOunces(9223372036854774784.0), (std::pair<int64_t, int64_t>{9223372036854774784, 0}));
 }
 
 TEST(SplitFullname, Cases) {

@@ -14,6 +14,7 @@
 #include "tests/mock/mock_carrier.h"
 #include "tests/support/e2e.h"
 #include "tests/support/paths.h"
+#include "transport/http.h"
 
 namespace zv::usps {
 namespace {
@@ -173,6 +174,41 @@ TEST_F(UspsEndToEnd, InternationalRates) {
   EXPECT_STREQ(d["data"]["errors"][0]["code"].GetString(), "50050");
 }
 
+// Several packages abroad: one rate per service at the sum of its prices,
+// and a service quoted for only some packages is an entry.
+TEST_F(UspsEndToEnd, InternationalRatesOfSeveralPackages) {
+  mock_.Enqueue(200,
+                "<IntlRateV2Response><Package ID=\"1\"><Service ID=\"2\"><Postage>34.20</Postage><MailType>Package"
+                "</MailType><SvcDescription>Priority Mail International</SvcDescription></Service><Service ID=\"1\">"
+                "<Postage>58.35</Postage><SvcDescription>Priority Mail Express International</SvcDescription>"
+                "</Service></Package><Package ID=\"2\"><Service ID=\"2\"><Postage>41.10</Postage><MailType>Package"
+                "</MailType><SvcDescription>Priority Mail International</SvcDescription></Service></Package>"
+                "</IntlRateV2Response>");
+  auto d = Run("getallrates", R"({"to_country":"CA","packages":[{"weight":2},{"weight":3}]})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(d["data"]["rates"].Size(), 1u) << last_;
+  EXPECT_STREQ(d["data"]["rates"][0]["service_code"].GetString(), "2");
+  EXPECT_NE(last_.find("\"rate\": 75.3,"), std::string::npos) << last_;
+  EXPECT_STREQ(d["data"]["rates"][0]["package_type"].GetString(), "Package");
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+  EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(),
+               "Priority Mail Express International (ID 1) was quoted for 1 of 2 packages; it is left out");
+  Form f = ReadForm(mock_.Requests().at(0).Body);
+  EXPECT_NE(f.XML.find("<Package ID=\"2\"><Pounds>3</Pounds>"), std::string::npos) << f.XML;
+
+  // A well-formed answer that is no rate answer quotes nothing: an entry.
+  for (const char* to : {"US", "CA"}) {
+    mock_.Enqueue(200, Fixture("track_delivered.xml"));
+    d = Run("getallrates", std::string(R"({"to_country":")") + to + R"("})");
+    ASSERT_EQ(Code(d), 200) << last_;
+    EXPECT_TRUE(d["data"]["rates"].IsNull()) << last_;
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+    EXPECT_NE(std::string(d["data"]["errors"][0]["description"].GetString()).find("<TrackResponse>, not <"),
+              std::string::npos)
+        << last_;
+  }
+}
+
 TEST_F(UspsEndToEnd, AddressValidation) {
   mock_.Enqueue(200, Fixture("verify_valid_recorded.xml"));
   auto d = Run("addressvalidate", R"({"to_addr1":"Suite 5","to_addr2":"405 E 42nd St","to_city":"New York",
@@ -323,36 +359,46 @@ TEST_F(UspsEndToEnd, ScanFormErrors) {
   ASSERT_EQ(Code(d), 200) << last_;
   ASSERT_EQ(d["data"]["errors"].Size(), 1u);
   EXPECT_TRUE(d["data"]["documents"].IsNull());
-  // No form without a reason: a carrier error without a description, or a
-  // document that is not a SCAN answer, is an entry too.
+  // No form without a reason: a carrier error without a description, a
+  // document that is not a SCAN answer, or a SCAN answer without an image is
+  // an entry too. Where the answer does not show that a form was made, the
+  // entry says the carrier may have made one.
   struct Case {
     const char* name;
     const char* answer;
     const char* code;
     const char* description;  // part of it
+    bool acted;
+    const char* number;  // the form number kept, or null for no document
   } cases[] = {
       {"error without a description", "<Error><Number>1</Number><Description></Description></Error>", "1",
-       "without a description"},
-      {"error without anything", "<Error/>", "", "without a description"},
+       "without a description", false, nullptr},
+      {"error without anything", "<Error/>", "", "without a description", false, nullptr},
       {"another document", "<RateV4Response><Package ID=\"1\"/></RateV4Response>", "",
-       "<RateV4Response>, not <SCANResponse>"},
+       "<RateV4Response>, not <SCANResponse>", true, nullptr},
+      {"a form number without an image: the number is kept",
+       "<SCANResponse><SCANFormNumber>9475</SCANFormNumber><SCANFormImage></SCANFormImage></SCANResponse>", "",
+       "the answer holds no SCAN form image", false, "9475"},
+      {"an empty SCAN answer", "<SCANResponse/>", "", "the answer holds no SCAN form image", true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mock_.Enqueue(200, c.answer);
     d = Run("createmanifest", "{}");
     EXPECT_EQ(Code(d), 200) << last_;
-    EXPECT_TRUE(d["data"]["documents"].IsNull());
+    if (c.number) {
+      ASSERT_EQ(d["data"]["documents"].Size(), 1u) << last_;
+      EXPECT_STREQ(d["data"]["documents"][0]["code"].GetString(), c.number);
+      EXPECT_STREQ(d["data"]["documents"][0]["media"].GetString(), "");
+    } else {
+      EXPECT_TRUE(d["data"]["documents"].IsNull()) << last_;
+    }
     ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
     EXPECT_STREQ(d["data"]["errors"][0]["code"].GetString(), c.code);
-    EXPECT_NE(std::string(d["data"]["errors"][0]["description"].GetString()).find(c.description), std::string::npos)
-        << last_;
+    std::string text = d["data"]["errors"][0]["description"].GetString();
+    EXPECT_NE(text.find(c.description), std::string::npos) << last_;
+    EXPECT_EQ(text.ends_with(transport::kMayHaveActed), c.acted) << text;
   }
-  // A form number without an image: no document, no error.
-  mock_.Enqueue(200, "<SCANResponse><SCANFormNumber>9475</SCANFormNumber><SCANFormImage></SCANFormImage></SCANResponse>");
-  d = Run("createmanifest", "{}");
-  EXPECT_EQ(Code(d), 200) << last_;
-  EXPECT_TRUE(d["data"]["documents"].IsNull());
 }
 
 // The bad answers, for every action.
@@ -366,6 +412,9 @@ struct Expect {
   bool data;
   size_t transactions;
   size_t errors;  // entries in data.errors
+  // The error message (code 500) or the last entry says the carrier may
+  // have acted on the request: only for the SCAN form, which makes one.
+  bool acted = false;
 };
 
 const BadCase kBad[] = {
@@ -376,21 +425,34 @@ const BadCase kBad[] = {
     {"Web Tools error document",
      A(200, "<?xml version=\"1.0\"?><Error><Number>-2147219040</Number><Description>Invalid XML"
             "</Description><Source>x</Source></Error>")},
+    {"answer cut off mid-body",
+     A(200, "<SCANResponse><SCANFormNumber>9475711201080301170035</SCANFormNumber></SCANResponse>",
+       mock::Fault::kCloseMidBody)},
 };
 
 struct ActionRow {
   const char* action;
-  Expect expect[5];  // in the order of kBad
+  Expect expect[std::size(kBad)];  // in the order of kBad
 };
 
+// The read-only actions record no transaction of a failed exchange; the
+// SCAN form, which the carrier may have made, records it.
 const ActionRow kActions[] = {
-    {"getallrates", {{500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {200, true, 1, 1}}},
+    {"getallrates",
+     {{500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {200, true, 1, 1},
+      {500, false, 0, 0}}},
     {"addressvalidate",
-     {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1}}},
-    {"track", {{500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {200, true, 1, 1}}},
-    {"timeintransit", {{500, true, 4, 0}, {500, true, 4, 0}, {500, true, 4, 0}, {500, false, 0, 0}, {200, true, 4, 1}}},
+     {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1},
+      {500, false, 0, 0}}},
+    {"track",
+     {{500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {200, true, 1, 1},
+      {500, false, 0, 0}}},
+    {"timeintransit",
+     {{500, true, 4, 0}, {500, true, 4, 0}, {500, true, 4, 0}, {500, false, 0, 0}, {200, true, 4, 1},
+      {500, false, 0, 0}}},
     {"createmanifest",
-     {{500, true, 1, 0}, {500, true, 1, 0}, {500, true, 1, 0}, {500, true, 0, 0}, {200, true, 1, 1}}},
+     {{500, true, 1, 0, true}, {500, true, 1, 0, true}, {500, true, 1, 0, true}, {500, true, 1, 0, true},
+      {200, true, 1, 1}, {500, true, 1, 0, true}}},
 };
 
 TEST_F(UspsEndToEnd, BadAnswersBecomeErrorsOrEntries) {
@@ -403,13 +465,20 @@ TEST_F(UspsEndToEnd, BadAnswersBecomeErrorsOrEntries) {
       const Expect& e = row.expect[i];
       EXPECT_EQ(Code(d), e.code) << last_;
       if (e.code == 500) {
-        EXPECT_TRUE(d["meta"]["error_message"].IsString());
+        ASSERT_TRUE(d["meta"]["error_message"].IsString());
+        EXPECT_EQ(std::string(d["meta"]["error_message"].GetString()).ends_with(transport::kMayHaveActed), e.acted)
+            << last_;
       }
       EXPECT_EQ(d["data"].IsObject(), e.data) << last_;
       EXPECT_EQ(TxnCount(d), e.transactions) << last_;
       if (e.data) {
         const auto& errs = d["data"]["errors"];
-        EXPECT_EQ(errs.IsArray() ? errs.Size() : 0, e.errors) << last_;
+        ASSERT_EQ(errs.IsArray() ? errs.Size() : 0, e.errors) << last_;
+        if (e.errors > 0) {
+          EXPECT_EQ(std::string(errs[e.errors - 1]["description"].GetString()).ends_with(transport::kMayHaveActed),
+                    e.acted)
+              << last_;
+        }
       }
     }
   }

@@ -40,6 +40,10 @@ shipping::Rates DomesticRates(const std::string& body, std::string_view service)
   return MapRateV4(*a, *e, service);
 }
 
+std::string Quote(const std::string& classid, const std::string& service, const std::string& rest) {
+  return "<Postage CLASSID=\"" + classid + "\"><MailService>" + service + "</MailService>" + rest + "</Postage>";
+}
+
 TEST(RateV4Answer, RetailFixtureGivesOneRatePerQuoteWithCleanNames) {
   auto rates = DomesticRates(Fixture("ratev4_retail_multiple.xml"), "ALL");
   EXPECT_FALSE(rates.Errors.present());
@@ -61,14 +65,14 @@ TEST(RateV4Answer, OnlineServiceTakesCommercialRatesWhereThereAreAny) {
   std::string body = Fixture("ratev4_commercial_plus.xml");
   auto retail_rates = DomesticRates(body, "ALL");
   auto online_rates = DomesticRates(body, "ONLINE");
-  EXPECT_EQ(retail_rates.Rates.size(), 44u);
+  EXPECT_EQ(retail_rates.Rates.size(), 26u);  // 18 services are sold only commercially
   EXPECT_EQ(online_rates.Rates.size(), 44u);
   auto retail = ByCode(retail_rates);
   auto online = ByCode(online_rates);
   EXPECT_DOUBLE_EQ(retail["3"].Rate, 36.60);
   EXPECT_DOUBLE_EQ(online["3"].Rate, 30.00);
   EXPECT_EQ(online["3"].Desc, "Priority Mail Express 1-Day");
-  EXPECT_DOUBLE_EQ(retail["33"].Rate, 0);
+  EXPECT_EQ(retail.count("33"), 0u);  // Priority Mail 2-Day Hold For Pickup: Rate 0.00
   EXPECT_DOUBLE_EQ(online["33"].Rate, 6.51);
   EXPECT_EQ(online["61"].Desc, "First-Class Package Service");
   // Services without a CommercialRate keep their retail price.
@@ -80,6 +84,105 @@ TEST(RateV4Answer, OnlineServiceTakesCommercialRatesWhereThereAreAny) {
   EXPECT_EQ(WithCode(online_rates, "0"), first_class);
   EXPECT_EQ(WithCode(retail_rates, "0"), first_class);
   for (const auto& r : online_rates.Rates) EXPECT_GT(r.Rate, 0) << r.ServiceCode << " " << r.Desc;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A price of 0.00, or none, is no price: the service is left out, and one
+// entry names every service left out so and why.
+TEST(RateV4Answer, ServicesWithoutAPriceAreLeftOut) {
+  const std::string commercial_plus = Fixture("ratev4_commercial_plus.xml");
+  auto one = [](const std::string& quotes) {
+    return "<RateV4Response><Package ID=\"1\">" + quotes + "</Package></RateV4Response>";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* service;
+    size_t rates;
+    std::vector<std::string> priced;  // "description=price" of CLASSID 1
+    std::string entry;                // a piece of the one entry, empty for none
+    size_t left_out;                  // services named in it
+  } cases[] = {
+      {"recorded: the Hold For Pickup services have no retail price", commercial_plus, "ALL", 26, {},
+       "without a retail price (a Rate of 0.00 or none): Priority Mail 2-Day Hold For Pickup (CLASSID 33), ", 18},
+      {"recorded: commercially each has its price", commercial_plus, "ONLINE", 44, {}, "", 0},
+      {"retail: a price and no price",
+       one(Quote("1", "P", "<Rate>7.5</Rate>") + Quote("2", "P Hold For Pickup", "<Rate>0.00</Rate>"
+                                                                              "<CommercialRate>6</CommercialRate>") +
+           Quote("3", "E", "")),
+       "ALL", 1, {"P=7.5"}, "P Hold For Pickup (CLASSID 2), E (CLASSID 3)", 2},
+      {"commercial: no CommercialRate falls back to the Rate, and 0.00 there too is no price",
+       one(Quote("1", "P", "<Rate>7.5</Rate><CommercialRate>0.00</CommercialRate>") +
+           Quote("4", "G", "<Rate>0.00</Rate>") + Quote("6", "M", "<Rate>2.69</Rate>")),
+       "ONLINE", 2, {"P=7.5"}, "without a price (no CommercialRate, and a Rate of 0.00 or none): G (CLASSID 4)", 1},
+      {"several packages: unpriced in one, so quoted for one of two",
+       "<RateV4Response><Package ID=\"1\">" + Quote("1", "P", "<Rate>7.5</Rate>") +
+           Quote("3", "E", "<Rate>30</Rate>") + "</Package><Package ID=\"2\">" +
+           Quote("1", "P", "<Rate>0.00</Rate>") + Quote("3", "E", "<Rate>31</Rate>") + "</Package></RateV4Response>",
+       "ALL", 1, {}, "P (CLASSID 1)", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rates = DomesticRates(c.body, c.service);
+    EXPECT_EQ(rates.Rates.size(), c.rates);
+    for (const auto& r : rates.Rates) EXPECT_GT(r.Rate, 0) << r.Desc;
+    if (!c.priced.empty()) {
+      EXPECT_EQ(WithCode(rates, "1"), c.priced);
+    }
+    std::vector<std::string> unpriced;
+    for (const auto& e : rates.Errors)
+      if (e.Description.rfind("left out, ", 0) == 0) unpriced.push_back(e.Description);
+    if (c.entry.empty()) {
+      EXPECT_TRUE(unpriced.empty());
+      continue;
+    }
+    ASSERT_EQ(unpriced.size(), 1u);
+    EXPECT_NE(unpriced[0].find(c.entry), std::string::npos) << unpriced[0];
+    EXPECT_EQ(Occurrences(unpriced[0], "(CLASSID "), c.left_out) << unpriced[0];
+  }
+}
+
+// A document that is no rate answer, or a rate answer that says nothing,
+// is an entry rather than "nothing found".
+TEST(RatesAnswer, ForeignAndEmptyAnswersAreAnEntry) {
+  struct Case {
+    const char* body;
+    const char* entry;
+  } cases[] = {
+      {"<AddressValidateResponse><Address ID=\"0\"/></AddressValidateResponse>",
+       "the answer's document element is <AddressValidateResponse>, not <"},
+      {"<RateV4Response/>", "the answer holds no rates"},
+      {"<IntlRateV2Response></IntlRateV2Response>", "the answer holds no rates"},
+      {"<Error/>", "the answer holds no rates"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::string why;
+    auto e = ReadUSPSError(c.body, &why);
+    ASSERT_TRUE(e) << why;
+    auto domestic = domestic::ParseRateV4Response(c.body, &why);
+    auto intl = international::ParseIntlRateV2Response(c.body, &why);
+    ASSERT_TRUE(domestic && intl) << why;
+    bool is_domestic = std::string(c.body).find("IntlRateV2") == std::string::npos;
+    bool is_intl = std::string(c.body).find("RateV4") == std::string::npos;
+    if (is_domestic) {
+      auto rates = MapRateV4(*domestic, *e, "ALL");
+      EXPECT_FALSE(rates.Rates.present());
+      ASSERT_EQ(rates.Errors.size(), 1u);
+      EXPECT_NE(rates.Errors[0].Description.find(c.entry), std::string::npos) << rates.Errors[0].Description;
+    }
+    if (is_intl) {
+      auto rates = MapIntlRateV2(*intl, *e);
+      EXPECT_FALSE(rates.Rates.present());
+      ASSERT_EQ(rates.Errors.size(), 1u);
+      EXPECT_NE(rates.Errors[0].Description.find(c.entry), std::string::npos) << rates.Errors[0].Description;
+    }
+  }
 }
 
 TEST(RateV4Answer, RecordedCompactAnswer) {
@@ -107,10 +210,6 @@ TEST(RateV4Answer, PackageErrorAndErrorDocumentBecomeEntries) {
   ASSERT_EQ(auth.Errors.size(), 1u);
   EXPECT_EQ(auth.Errors[0].Code, "80040B1A");
   EXPECT_EQ(auth.Errors[0].Description, "Authorization failure.  Perhaps username and/or password is incorrect.");
-}
-
-std::string Quote(const std::string& classid, const std::string& service, const std::string& rest) {
-  return "<Postage CLASSID=\"" + classid + "\"><MailService>" + service + "</MailService>" + rest + "</Postage>";
 }
 
 TEST(RateV4Answer, PackagesAddUpPerService) {
@@ -223,22 +322,66 @@ TEST(IntlRateV2Answer, Fixtures) {
   EXPECT_EQ(rates.Errors[0].Type, "");
 }
 
-TEST(IntlRateV2Answer, ErrorsComeFirstAndServicesAreNotMerged) {
-  const char* body =
-      "<IntlRateV2Response><Package ID=\"1\"><Error><Number>-5</Number><Description>first</Description></Error>"
-      "</Package><Package ID=\"2\"><Service ID=\"2\"><Postage>10</Postage><SvcDescription>A</SvcDescription>"
-      "<MailType>Package</MailType></Service></Package><Package ID=\"3\"><Service ID=\"2\"><Postage>11</Postage>"
-      "<SvcDescription>A</SvcDescription></Service></Package></IntlRateV2Response>";
-  std::string why;
-  auto a = international::ParseIntlRateV2Response(body, &why);
-  ASSERT_TRUE(a) << why;
-  auto rates = MapIntlRateV2(*a, USPSError{"80040B1A", "top"});
-  ASSERT_EQ(rates.Errors.size(), 2u);
-  EXPECT_EQ(rates.Errors[0].Code, "80040B1A");
-  EXPECT_EQ(rates.Errors[1].Code, "-5");
-  ASSERT_EQ(rates.Rates.size(), 2u);
-  EXPECT_DOUBLE_EQ(rates.Rates[1].Rate, 11);
+std::string IntlService(const std::string& id, const std::string& desc, const std::string& rest) {
+  return "<Service ID=\"" + id + "\">" + rest + "<SvcDescription>" + desc + "</SvcDescription></Service>";
+}
 
+// Several packages: one rate per service, the sum of its prices; a service
+// quoted for only some packages (a package error or a refusal leaves it
+// unquoted there) is left out with an entry.
+TEST(IntlRateV2Answer, ErrorsComeFirstAndPackagesAddUpPerService) {
+  const std::string pmi = "Priority Mail International&amp;lt;sup&amp;gt;&amp;#174;&amp;lt;/sup&amp;gt;";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> rates;    // "id description=price package_type"
+    std::vector<std::string> entries;  // "code: a piece of the description"
+  } cases[] = {
+      {"a package error: nothing is quoted for every package",
+       "<IntlRateV2Response><Package ID=\"1\"><Error><Number>-5</Number><Description>first</Description></Error>"
+       "</Package><Package ID=\"2\">" +
+           IntlService("2", "A", "<Postage>10</Postage><MailType>Package</MailType>") + "</Package><Package ID=\"3\">" +
+           IntlService("2", "A", "<Postage>11</Postage>") + "</Package></IntlRateV2Response>",
+       {},
+       {"80040B1A: top", "-5: first", ": A (ID 2) was quoted for 2 of 3 packages; it is left out"}},
+      {"two packages summed to the cent, one service quoted once, one refused once",
+       "<IntlRateV2Response><Package ID=\"1\">" +
+           IntlService("2", pmi, "<Postage>34.20</Postage><MailType>Package</MailType>") +
+           IntlService("1", "Priority Mail Express International", "<Postage>58.35</Postage>") +
+           IntlService("15", "First-Class Package International Service", "<Postage>10.30</Postage>") +
+           "</Package><Package ID=\"2\">" + IntlService("2", pmi, "<Postage>41.10</Postage><MailType>Envelope</MailType>") +
+           IntlService("15", "First-Class Package International Service",
+                       "<Postage>0</Postage><ServiceErrors><ServiceError><Id>50050</Id><Description>Too heavy"
+                       "</Description></ServiceError></ServiceErrors>") +
+           "</Package></IntlRateV2Response>",
+       {"2 Priority Mail International=75.3 Package"},
+       {"80040B1A: top", "50050: Too heavy",
+        ": Priority Mail Express International (ID 1) was quoted for 1 of 2 packages; it is left out",
+        ": First-Class Package International Service (ID 15) was quoted for 1 of 2 packages"}},
+      {"a service without a Postage is no rate",
+       "<IntlRateV2Response><Package ID=\"1\">" + IntlService("2", "A", "<Postage>10</Postage>") +
+           IntlService("4", "GXG", "<MailType>Package</MailType>") + "</Package></IntlRateV2Response>",
+       {"2 A=10 "},
+       {"80040B1A: top", ": left out, quoted without a price (no Postage): GXG (ID 4)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    auto a = international::ParseIntlRateV2Response(c.body, &why);
+    ASSERT_TRUE(a) << why;
+    auto rates = MapIntlRateV2(*a, USPSError{"80040B1A", "top"});
+    std::vector<std::string> got;
+    for (const auto& r : rates.Rates)
+      got.push_back(r.ServiceCode + " " + r.Desc + "=" + xml::FormatNumber(r.Rate) + " " + r.PackageType);
+    EXPECT_EQ(got, c.rates);
+    ASSERT_EQ(rates.Errors.size(), c.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      std::string e = rates.Errors[i].Code + ": " + rates.Errors[i].Description;
+      EXPECT_EQ(e.rfind(c.entries[i], 0), 0u) << e;
+    }
+  }
+
+  std::string why;
   EXPECT_FALSE(international::ParseIntlRateV2Response(
       "<IntlRateV2Response><Package><Service><Postage>ten</Postage></Service></Package></IntlRateV2Response>", &why));
 }

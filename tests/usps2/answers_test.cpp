@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/paths.h"
+#include "transport/http.h"
 #include "usps/evs/evs.h"
 #include "usps/service/domestic/label.h"
 #include "usps/service/emrs/emrs.h"
@@ -17,10 +18,26 @@ namespace {
 
 std::string Fixture(const std::string& name) { return test::Fixture("usps2/fixtures/" + name); }
 
-// An expected entry: code, a piece of the description, type.
+// An expected entry: code, a piece of the description, type, and whether
+// its text ends saying the carrier may have acted on the request.
 struct Entry {
   std::string code, description, type;
+  bool acted = false;
 };
+
+bool SaysMayHaveActed(const std::string& text) { return text.ends_with(transport::kMayHaveActed); }
+
+void CheckEntries(const shipping::List<shipping::Error>& got, const std::vector<Entry>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].Code, want[i].code);
+    EXPECT_NE(got[i].Description.find(want[i].description), std::string::npos) << got[i].Description;
+    EXPECT_EQ(got[i].Type, want[i].type);
+    EXPECT_EQ(SaysMayHaveActed(got[i].Description), want[i].acted) << got[i].Description;
+  }
+}
+
+const std::string kNoLabelText(kNoLabel);
 
 // What a shipment should hold; a package is expected when tracking or
 // label is given.
@@ -35,12 +52,7 @@ struct Expected {
 
 void Check(const shipping::Shipment& s, const Expected& e, const std::string& name) {
   SCOPED_TRACE(name);
-  ASSERT_EQ(s.Errors.size(), e.errors.size());
-  for (size_t i = 0; i < e.errors.size(); ++i) {
-    EXPECT_EQ(s.Errors[i].Code, e.errors[i].code);
-    EXPECT_NE(s.Errors[i].Description.find(e.errors[i].description), std::string::npos) << s.Errors[i].Description;
-    EXPECT_EQ(s.Errors[i].Type, e.errors[i].type);
-  }
+  CheckEntries(s.Errors, e.errors);
   EXPECT_DOUBLE_EQ(s.Charges, e.charges);
   EXPECT_EQ(s.TrackingNumber, e.tracking);
   EXPECT_EQ(s.ShipmentId, e.tracking);
@@ -86,20 +98,25 @@ TEST(DeliveryConfirmationAnswer, Mapping) {
        "PDF", {{{"-2147219401", "Address Not Found", "Error"}}}},
       {"postage not a number, no label", "<DeliveryConfirmationV4.0Response><Postage> 7.5</Postage>"
                                          "</DeliveryConfirmationV4.0Response>",
-       "PDF", {{{"", "as a number", ""}}}},
+       "PDF", {{{"", "as a number", "", true}}}},
       {"postage empty beside a label: the label is kept", ok + "<Postage></Postage></DeliveryConfirmationV4.0Response>",
        "PDF",
        {{{"", "as a number", ""}}, 0, "420277039405510200828212345678", true, "JVBERi0xLjQK", "application/pdf"}},
       {"an answer without number or label", "<DeliveryConfirmationV4.0Response></DeliveryConfirmationV4.0Response>",
-       "PDF", {{{"", "neither a tracking number nor a label", ""}}}},
+       "PDF", {{{"", "neither a tracking number nor a label", "", true}}}},
+      {"a number without a label: kept, with the entry",
+       "<DeliveryConfirmationV4.0Response><DeliveryConfirmationNumber>4202</DeliveryConfirmationNumber>"
+       "<DeliveryConfirmationLabel> </DeliveryConfirmationLabel><Postage>7.5</Postage>"
+       "</DeliveryConfirmationV4.0Response>",
+       "PDF", {{{"", kNoLabelText, ""}}, 7.5, "4202", true, "", "application/pdf"}},
       {"a label that is not Base64 is left out",
        "<DeliveryConfirmationV4.0Response><DeliveryConfirmationNumber>9</DeliveryConfirmationNumber>"
        "<DeliveryConfirmationLabel>SUkqAAgA...</DeliveryConfirmationLabel></DeliveryConfirmationV4.0Response>",
        "PDF", {{{"", "not standard Base64", ""}}, 0, "9", true, "", "application/pdf"}},
       {"HTML page", "<html><body><h1>503 Service Unavailable</h1></body></html>", "PDF",
-       {{{"", "HTML page", ""}}}},
-      {"empty answer", "", "PDF", {{{"", "", ""}}}},
-      {"truncated answer", ok.substr(0, 60), "PDF", {{{"", "", ""}}}},
+       {{{"", "HTML page", "", true}}}},
+      {"empty answer", "", "PDF", {{{"", "", "", true}}}},
+      {"truncated answer", ok.substr(0, 60), "PDF", {{{"", "", "", true}}}},
   };
   for (const auto& c : cases) Check(domestic::MapDeliveryConfirmationResponse(c.body, c.image_type), c.expect, c.name);
 }
@@ -116,8 +133,11 @@ TEST(EMRSAnswer, Mapping) {
       {"an error nested in the answer",
        "<EMRSV4.0Response><Error><Number>-1</Number><Description>Bad permit</Description></Error></EMRSV4.0Response>",
        "PDF", {{{"-1", "Bad permit", "Error"}}}},
-      {"HTML page", "<HTML><body>Bad gateway</body></HTML>", "PDF", {{{"", "HTML page", ""}}}},
-      {"truncated answer", "<EMRSV4.0Response><MerchandiseReturnLabel>R0lG", "PDF", {{{"", "", ""}}}},
+      {"HTML page", "<HTML><body>Bad gateway</body></HTML>", "PDF", {{{"", "HTML page", "", true}}}},
+      {"truncated answer", "<EMRSV4.0Response><MerchandiseReturnLabel>R0lG", "PDF", {{{"", "", "", true}}}},
+      {"a number without a label",
+       "<EMRSV4.0Response><MerchandiseReturnNumber>4209</MerchandiseReturnNumber></EMRSV4.0Response>", "GIF",
+       {{{"", kNoLabelText, ""}}, 0, "4209", true, "", "image/gif"}},
   };
   for (const auto& c : cases) Check(emrs::MapEMRSResponse(c.body, c.image_type), c.expect, c.name);
 }
@@ -127,8 +147,16 @@ struct IntlCase {
   std::string body;
   std::string image_type;
   Expected expect;
-  bool error = false;  // the reader's error is returned
+  bool error = false;        // the reader's error is returned
+  bool error_acted = false;  // ... followed by the "may have acted" text
 };
+
+void CheckError(const std::optional<std::string>& err, const IntlCase& c) {
+  EXPECT_EQ(err.has_value(), c.error) << c.name;
+  if (err) {
+    EXPECT_EQ(SaysMayHaveActed(*err), c.error_acted) << c.name << ": " << *err;
+  }
+}
 
 const char* kIntlOk =
     "<PriorityMailIntlCertifyResponse><Postage>28.75</Postage><TotalValue>19.99</TotalValue><SDRValue>13.5</SDRValue>"
@@ -143,7 +171,17 @@ TEST(IntlLabelAnswer, Mapping) {
       {"the carrier's error document: one entry, no package", Fixture("error_authorization_failure.xml"), "PDF",
        {{kAuthFailure}, 0, "", false, "", ""}},
       {"an empty postage without a label is the reader's error",
-       "<ExpressMailIntlCertifyResponse><Postage></Postage></ExpressMailIntlCertifyResponse>", "PDF", {}, true},
+       "<ExpressMailIntlCertifyResponse><Postage></Postage></ExpressMailIntlCertifyResponse>", "PDF", {}, true, true},
+      {"beside the carrier's refusal the reader's error keeps its own text",
+       "<ExpressMailIntlCertifyResponse><Error><Number>-7</Number><Description>No such country</Description></Error>"
+       "<Postage>n/a</Postage></ExpressMailIntlCertifyResponse>",
+       "PDF", {{{"-7", "No such country", "Error"}}}, true, false},
+      {"an empty answer element confirms nothing", "<ExpressMailIntlCertifyResponse/>", "PDF",
+       {{{"", "neither a tracking number nor a label", "", true}}}},
+      {"a barcode without a label",
+       "<FirstClassMailIntlCertifyResponse><Postage>12</Postage><BarcodeNumber>LX1US</BarcodeNumber>"
+       "</FirstClassMailIntlCertifyResponse>",
+       "PDF", {{{"", kNoLabelText, ""}}, 12, "LX1US", true, "", "application/pdf"}},
       {"an empty postage beside a label keeps the label",
        "<ExpressMailIntlCertifyResponse><Postage></Postage><BarcodeNumber>EC1US</BarcodeNumber>"
        "<LabelImage>JVBERi0xLjQK</LabelImage></ExpressMailIntlCertifyResponse>",
@@ -152,13 +190,15 @@ TEST(IntlLabelAnswer, Mapping) {
   for (const auto& c : cases) {
     auto [s, err] = international::ProcessIntResp(c.body, c.image_type);
     Check(s, c.expect, c.name);
-    EXPECT_EQ(err.has_value(), c.error) << c.name;
+    CheckError(err, c);
   }
 }
 
+// The charges are the postage and the price of every extra service: the
+// recorded label's 8.76 and its signature service's 6.90.
 TEST(EVSAnswer, RecordedLabel) {
   Check(evs::MapEVSResponse(Fixture("evs_label.xml"), "TIF"),
-        {{}, 8.76, "420063719270110101010XXXXXXXXX", true, "SUkqAAgAAAASAP4ABAAB", "image/tiff"}, "evs_label.xml");
+        {{}, 15.66, "420063719270110101010XXXXXXXXX", true, "SUkqAAgAAAASAP4ABAAB", "image/tiff"}, "evs_label.xml");
 }
 
 TEST(EVSAnswer, Mapping) {
@@ -166,12 +206,28 @@ TEST(EVSAnswer, Mapping) {
       {"the carrier's error document: exactly one entry", Fixture("error_authorization_failure.xml"), "PDF",
        {{kAuthFailure}, 0, "", false, "", ""}},
       {"another document element", "<eVSCertifyResponse><BarcodeNumber>1</BarcodeNumber></eVSCertifyResponse>", "PDF",
-       {{{"", "not <eVSResponse>", ""}}}},
-      {"an HTML page gives the reader's entry", "<html><body>oops</body></html>", "PDF", {{{"", "HTML page", ""}}}},
-      {"an empty answer", "", "PDF", {{{"", "", ""}}}},
+       {{{"", "not <eVSResponse>", "", true}}}},
+      {"an HTML page gives the reader's entry", "<html><body>oops</body></html>", "PDF",
+       {{{"", "HTML page", "", true}}}},
+      {"an empty answer", "", "PDF", {{{"", "", "", true}}}},
+      {"an empty answer element confirms nothing", "<eVSResponse/>", "PDF",
+       {{{"", "neither a tracking number nor a label", "", true}}}},
       {"a postage that is not a number keeps the label",
        "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage>SUkq</LabelImage><Postage>8,76</Postage></eVSResponse>",
        "TIF", {{{"", "as a number", ""}}, 0, "42", true, "SUkq", "image/tiff"}},
+      {"postage and extra services, to the cent",
+       "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage>SUkq</LabelImage><Postage>7.10</Postage>"
+       "<ExtraServices><ExtraService><ServiceID>100</ServiceID><Price>2.20</Price></ExtraService>"
+       "<ExtraService><ServiceID>155</ServiceID><Price>0.15</Price></ExtraService>"
+       "<ExtraService><ServiceID>108</ServiceID></ExtraService></ExtraServices></eVSResponse>",
+       "TIF", {{}, 9.45, "42", true, "SUkq", "image/tiff"}},
+      {"an extra service's price that is not a number: charges unknown, the label kept",
+       "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage>SUkq</LabelImage><Postage>7.10</Postage>"
+       "<ExtraServices><ExtraService><Price>free</Price></ExtraService></ExtraServices></eVSResponse>",
+       "TIF", {{{"", "as a number", ""}}, 0, "42", true, "SUkq", "image/tiff"}},
+      {"a barcode without a label",
+       "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage></LabelImage><Postage>8.76</Postage></eVSResponse>",
+       "PDF", {{{"", kNoLabelText, ""}}, 8.76, "42", true, "", "application/pdf"}},
       {"an error nested in the answer",
        "<eVSResponse><Error><Number>-2147219080</Number><Description>Bad ZIP</Description></Error></eVSResponse>",
        "PDF", {{{"-2147219080", "Bad ZIP", "Error"}}}},
@@ -195,20 +251,29 @@ TEST(EVSIntlAnswer, Mapping) {
        "</InsuranceFee><BarcodeNumber>EC502016059US</BarcodeNumber><LabelImage>JVBERi0xLjQK</LabelImage>"
        "</eVSExpressMailIntlResponse>",
        "", {{}, 61.1, "EC502016059US", true, "JVBERi0xLjQK", ""}},
+      {"the charges are the postage and the insurance fee, to the cent",
+       "<eVSPriorityMailIntlResponse><Postage>38.52</Postage><InsuranceFee>2.35</InsuranceFee>"
+       "<BarcodeNumber>HE1US</BarcodeNumber><LabelImage>JVBERi0xLjQK</LabelImage></eVSPriorityMailIntlResponse>",
+       "PDF", {{}, 40.87, "HE1US", true, "JVBERi0xLjQK", "application/pdf"}},
       {"the carrier's error document: one entry, no package", Fixture("error_authorization_failure.xml"), "",
        {{kAuthFailure}, 0, "", false, "", ""}},
       {"an empty TotalValue without a label is the reader's error",
        "<eVSFirstClassMailIntlResponse><Postage>5</Postage><TotalValue></TotalValue></eVSFirstClassMailIntlResponse>",
-       "PDF", {}, true},
-      {"a broken InsuranceFee beside a label keeps the label and its postage",
+       "PDF", {}, true, true},
+      {"a broken InsuranceFee beside a label keeps the label; the charges are unknown",
        "<eVSPriorityMailIntlResponse><Postage>38.52</Postage><InsuranceFee>n/a</InsuranceFee>"
        "<BarcodeNumber>HE1US</BarcodeNumber><LabelImage>JVBERi0xLjQK</LabelImage></eVSPriorityMailIntlResponse>",
-       "PDF", {{{"", "as a number", ""}}, 38.52, "HE1US", true, "JVBERi0xLjQK", "application/pdf"}},
+       "PDF", {{{"", "as a number", ""}}, 0, "HE1US", true, "JVBERi0xLjQK", "application/pdf"}},
+      {"a broken TotalValue is no charge: postage and fee stand",
+       "<eVSPriorityMailIntlResponse><Postage>38.52</Postage><TotalValue>?</TotalValue><InsuranceFee>1.48"
+       "</InsuranceFee><BarcodeNumber>HE1US</BarcodeNumber><LabelImage>JVBERi0xLjQK</LabelImage>"
+       "</eVSPriorityMailIntlResponse>",
+       "PDF", {{{"", "as a number", ""}}, 40, "HE1US", true, "JVBERi0xLjQK", "application/pdf"}},
   };
   for (const auto& c : cases) {
     auto [s, err] = evs::ProcessEMIResp(c.body, c.image_type);
     Check(s, c.expect, c.name);
-    EXPECT_EQ(err.has_value(), c.error) << c.name;
+    CheckError(err, c);
   }
 }
 
@@ -229,18 +294,19 @@ TEST(EVSCancelAnswer, Mapping) {
        "<eVSCancelResponse><Error><Number>-1</Number><Description>Unknown barcode</Description></Error>"
        "</eVSCancelResponse>",
        {{"-1", "Unknown barcode", "Error"}}, "", ""},
-      {"an HTML page gives the reader's entry", "<html><p>down</p></html>", {{"", "HTML page", ""}}, "", ""},
-      {"another document element", "<eVSResponse/>", {{"", "not <eVSCancelResponse>", ""}}, "", ""},
+      {"an HTML page gives the reader's entry", "<html><p>down</p></html>", {{"", "HTML page", "", true}}, "", ""},
+      {"another document element", "<eVSResponse/>", {{"", "not <eVSCancelResponse>", "", true}}, "", ""},
+      {"an empty answer element confirms nothing", "<eVSCancelResponse/>",
+       {{"", std::string(evs::kNotConfirmed), "", true}}, "", ""},
+      {"a reason without a status confirms nothing",
+       "<eVSCancelResponse><BarcodeNumber>1</BarcodeNumber><Status></Status><Reason>Pending</Reason>"
+       "</eVSCancelResponse>",
+       {{"", std::string(evs::kNotConfirmed), "", true}}, "", "Pending"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     shipping::VoidShipment v = evs::MapCancelResponse(c.body);
-    ASSERT_EQ(v.Errors.size(), c.errors.size());
-    for (size_t i = 0; i < c.errors.size(); ++i) {
-      EXPECT_EQ(v.Errors[i].Code, c.errors[i].code);
-      EXPECT_NE(v.Errors[i].Description.find(c.errors[i].description), std::string::npos);
-      EXPECT_EQ(v.Errors[i].Type, c.errors[i].type);
-    }
+    CheckEntries(v.Errors, c.errors);
     EXPECT_EQ(v.StatusCode, c.status_code);
     EXPECT_EQ(v.Status, c.status);
   }

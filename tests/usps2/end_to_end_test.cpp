@@ -15,6 +15,7 @@
 #include "tests/mock/mock_carrier.h"
 #include "tests/support/e2e.h"
 #include "tests/support/paths.h"
+#include "transport/http.h"
 
 namespace zv::usps {
 namespace {
@@ -225,7 +226,7 @@ TEST_F(LabelsEndToEnd, EVSDomesticLabelAndItsEndpoints) {
   ASSERT_EQ(Code(d), 200) << last_;
   const auto& s = d["data"];
   EXPECT_TRUE(s["errors"].IsNull());
-  EXPECT_DOUBLE_EQ(s["charges"].GetDouble(), 8.76);
+  EXPECT_DOUBLE_EQ(s["charges"].GetDouble(), 15.66);  // postage 8.76 and its extra service 6.90
   EXPECT_STREQ(s["tracking_number"].GetString(), "420063719270110101010XXXXXXXXX");
   ASSERT_EQ(Count(s["packages"]), 1u);
   EXPECT_STREQ(s["packages"][0]["label"].GetString(), "SUkqAAgAAAASAP4ABAAB");
@@ -404,6 +405,10 @@ const BadCase kBad[] = {
             "</Description><Source>x</Source></Error>")},
     {"error nested in the answer",
      A(200, "<Answer><Error><Number>-2147219401</Number><Description>Address Not Found</Description></Error></Answer>")},
+    {"answer cut off mid-body",
+     A(200, "<eVSResponse><BarcodeNumber>420063719270110101010XXXXXXXXX</BarcodeNumber><Postage>8.76</Postage>"
+            "</eVSResponse>",
+       mock::Fault::kCloseMidBody)},
 };
 
 struct Expect {
@@ -411,6 +416,9 @@ struct Expect {
   bool data;
   size_t transactions;
   size_t errors;  // entries in data.errors
+  // The error message (code 500) or the last entry ends with the text that
+  // the carrier may have acted on the request.
+  bool acted;
 };
 
 struct CallRow {
@@ -424,29 +432,38 @@ struct CallRow {
 // with the problem as entries, but for the international labels, whose
 // unreadable answers are the error. The eVS calls add the reader's entry
 // only where the carrier gave no error of its own. No bad answer gives a
-// package.
+// package. Every call books or cancels: a failure after sending is recorded
+// and, unless the carrier refused, says the carrier may have acted.
+constexpr Expect kEntryActed{200, true, 1, 1, true};
+constexpr Expect kFailActed{500, false, 1, 0, true};
 const CallRow kCalls[] = {
     {"usps", "submitshipment", R"({})",
-     {{200, true, 1, 1}, {200, true, 1, 1}, {200, true, 1, 1}, {500, false, 0, 0}, {200, true, 1, 2}, {200, true, 1, 2}}},
+     {kEntryActed, kEntryActed, kEntryActed, kFailActed, {200, true, 1, 2, false}, {200, true, 1, 2, false},
+      kFailActed}},
     {"usps", "submitshipment", R"({"permit_number":"293"})",
-     {{200, true, 1, 1}, {200, true, 1, 1}, {200, true, 1, 1}, {500, false, 0, 0}, {200, true, 1, 2}, {200, true, 1, 2}}},
+     {kEntryActed, kEntryActed, kEntryActed, kFailActed, {200, true, 1, 2, false}, {200, true, 1, 2, false},
+      kFailActed}},
     {"usps", "submitshipment", R"({"service":"US-PMI"})",
-     {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1}, {200, true, 1, 1}}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
     {"usps", "submitshipment", R"({"service":"US-EMI"})",
-     {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1}, {200, true, 1, 1}}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
     {"usps", "submitshipment", R"({"service":"US-FCI"})",
-     {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1}, {200, true, 1, 1}}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
     {"usps-evs", "submitshipment", R"({})",
-     {{200, true, 1, 1}, {200, true, 1, 1}, {200, true, 1, 1}, {500, false, 0, 0}, {200, true, 1, 1}, {200, true, 1, 1}}},
+     {kEntryActed, kEntryActed, kEntryActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false},
+      kFailActed}},
     {"usps-evs", "submitshipment", R"({"service":"US-PMI"})",
-     {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1}, {200, true, 1, 1}}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
     {"usps-evs", "submitshipment", R"({"service":"US-EMI"})",
-     {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1}, {200, true, 1, 1}}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
     {"usps-evs", "submitshipment", R"({"service":"US-FCI"})",
-     {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1}, {200, true, 1, 1}}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
     {"usps-evs", "voidshipment", R"({"shipment_id":"42"})",
-     {{200, true, 1, 1}, {200, true, 1, 1}, {200, true, 1, 1}, {500, false, 0, 0}, {200, true, 1, 1}, {200, true, 1, 1}}},
+     {kEntryActed, kEntryActed, kEntryActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false},
+      kFailActed}},
 };
+
+bool SaysMayHaveActed(const std::string& text) { return text.ends_with(transport::kMayHaveActed); }
 
 TEST_F(LabelsEndToEnd, BadAnswersBecomeErrorsOrEntries) {
   for (const auto& row : kCalls) {
@@ -462,12 +479,17 @@ TEST_F(LabelsEndToEnd, BadAnswersBecomeErrorsOrEntries) {
       const Expect& e = row.expect[i];
       EXPECT_EQ(Code(d), e.code) << last_;
       if (e.code == 500) {
-        EXPECT_TRUE(d["meta"]["error_message"].IsString()) << last_;
+        ASSERT_TRUE(d["meta"]["error_message"].IsString()) << last_;
+        EXPECT_EQ(SaysMayHaveActed(d["meta"]["error_message"].GetString()), e.acted) << last_;
       }
       EXPECT_EQ(d["data"].IsObject(), e.data) << last_;
       EXPECT_EQ(TransactionCount(d), e.transactions) << last_;
       if (e.data) {
-        EXPECT_EQ(Count(d["data"]["errors"]), e.errors) << last_;
+        ASSERT_EQ(Count(d["data"]["errors"]), e.errors) << last_;
+        if (e.code == 200 && e.errors > 0) {
+          const auto& errs = d["data"]["errors"];
+          EXPECT_EQ(SaysMayHaveActed(errs[errs.Size() - 1]["description"].GetString()), e.acted) << last_;
+        }
         if (d["data"].HasMember("packages")) {
           EXPECT_EQ(Count(d["data"]["packages"]), 0u) << last_;
         }
@@ -481,6 +503,80 @@ TEST_F(LabelsEndToEnd, BadAnswersBecomeErrorsOrEntries) {
   staging_.SetDefaultAnswer(A(404, ""));
 }
 
+// A label answer cut off on its way: the exchange fails, and what arrived of
+// it, the tracking number here, is kept in the recorded transaction.
+TEST_F(LabelsEndToEnd, ACutOffAnswerIsRecordedAsFarAsItArrived) {
+  const std::string body =
+      "<eVSResponse><BarcodeNumber>420063719270110101010XXXXXXXXX</BarcodeNumber><LabelImage>SUkqAAgAAAASAP4ABAAB"
+      "</LabelImage><Postage>8.76</Postage></eVSResponse>";
+  for (const char* action : {"submitshipment", "voidshipment"}) {
+    SCOPED_TRACE(action);
+    mock_.Clear();
+    mock_.Enqueue(A(200, body, mock::Fault::kCloseMidBody));
+    auto d = Run("usps-evs", action, R"({"username":"evs-user","shipment_id":"42","debug":true})");
+    EXPECT_EQ(Code(d), 500) << last_;
+    EXPECT_TRUE(SaysMayHaveActed(d["meta"]["error_message"].GetString())) << last_;
+    ASSERT_EQ(TransactionCount(d), 1u) << last_;
+    EXPECT_EQ(Txns(d)[0]["response"].GetString(), body.substr(0, body.size() / 2));
+    EXPECT_EQ(ReadForm(Txns(d)[0]["request"].GetString()).XML.find("evs-user"), std::string::npos);
+  }
+}
+
+// Weights with no whole pounds and ounces are refused before anything is
+// sent, by every label that converts them.
+TEST_F(LabelsEndToEnd, WeightsOutOfRangeAreRefusedBeforeSending) {
+  const char* labels[][2] = {
+      {"usps", "US-PMI"},     {"usps", "US-EMI"},     {"usps", "US-FCI"},
+      {"usps-evs", "US-PMI"}, {"usps-evs", "US-EMI"}, {"usps-evs", "US-FCI"},
+  };
+  struct Weights {
+    const char* name;
+    const char* json;
+    bool evs_only;  // only the eVS labels convert the gross weight
+  } weights[] = {
+      {"customs line of 1e19 lb", R"("customs":[{"customs_weight":1e19}])", false},
+      {"negative customs line", R"("customs":[{"customs_weight":-2}])", false},
+      {"customs line of 1e300 lb", R"("customs":[{"customs_weight":1e300}])", false},
+      {"gross weight of 1e19 lb", R"("packages":[{"weight":1e19}])", true},
+      {"negative gross weight", R"("packages":[{"weight":1},{"weight":-3}])", true},
+      {"gross weight summed past the range", R"("packages":[{"weight":1e300},{"weight":1e308},{"weight":1e308}])",
+       true},
+  };
+  for (const auto& [carrier, service] : labels) {
+    for (const auto& w : weights) {
+      SCOPED_TRACE(std::string(carrier) + " " + service + ": " + w.name);
+      mock_.Clear();
+      staging_.Clear();
+      mock_.SetDefaultAnswer(A(200, kEVSIntl));
+      staging_.SetDefaultAnswer(A(200, kEVSIntl));
+      auto d = Run(carrier, "submitshipment",
+                   std::string(R"({"debug":true,"service":")") + service + R"(",)" + w.json + "}");
+      bool evs = std::string(carrier) == "usps-evs";
+      if (w.evs_only && !evs) {
+        // The Web Tools labels send the gross weight in decimal pounds.
+        EXPECT_EQ(Code(d), 200) << last_;
+        continue;
+      }
+      EXPECT_EQ(Code(d), 200) << last_;
+      ASSERT_EQ(Count(d["data"]["errors"]), 1u) << last_;
+      EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(), "weight out of range");
+      EXPECT_EQ(Count(d["data"]["packages"]), 0u);
+      EXPECT_EQ(TransactionCount(d), 0u);
+      EXPECT_TRUE(mock_.Requests().empty());
+      EXPECT_TRUE(staging_.Requests().empty());
+    }
+  }
+  // The largest weight that has a form still goes out, in whole pounds.
+  staging_.Enqueue(200, kEVSIntl);
+  auto d = Run("usps-evs", "submitshipment", R"({"service":"US-FCI","packages":[{"weight":4611686018427387904}]})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(staging_.Requests().size(), 1u);
+  EXPECT_NE(ReadForm(staging_.Requests()[0].Body).XML.find("<GrossPounds>4611686018427387904</GrossPounds>"),
+            std::string::npos);
+  mock_.SetDefaultAnswer(A(404, ""));
+  staging_.SetDefaultAnswer(A(404, ""));
+}
+
 TEST_F(LabelsEndToEnd, RefusedConnection) {
   // Nothing listens on port 1.
   mock::ScopedEnv scope;
@@ -490,6 +586,8 @@ TEST_F(LabelsEndToEnd, RefusedConnection) {
     auto d = Run(carrier, "submitshipment", R"({"debug":true})");
     EXPECT_EQ(Code(d), 500) << last_;
     EXPECT_FALSE(std::string(d["meta"]["error_message"].GetString()).empty());
+    // Nothing was sent: nothing can have been booked.
+    EXPECT_FALSE(SaysMayHaveActed(d["meta"]["error_message"].GetString())) << last_;
     EXPECT_TRUE(d["data"].IsNull());
     EXPECT_EQ(TransactionCount(d), 0u);
   }

@@ -4,9 +4,9 @@
 
 namespace zv::usps::evs {
 
-international::EVSExpressMailIntlCertifyRequest BuildIntEVSEMIReq(const shipping::Params& p) {
+std::optional<international::EVSExpressMailIntlCertifyRequest> BuildIntEVSEMIReq(const shipping::Params& p) {
   international::EVSExpressMailIntlCertifyRequest r;
-  detail::FillIntl(p, r);
+  if (!detail::FillIntl(p, r)) return std::nullopt;
   r.XMLName = "eVSExpressMailIntlCertifyRequest";
   r.Container = p.PackagingType;
   r.InsuredAmount = p.InsuredValue;
@@ -20,8 +20,9 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessEMIResp(std::st
 
 shipping::OpResult Carrier::SubmitEVSEMIShipment() {
   const shipping::Params& p = request_.Params;
-  return detail::SubmitIntl(Render("eVSExpressMailIntlCertify", BuildIntEVSEMIReq(p)), p.ImageType,
-                            &ProcessEMIResp);
+  auto record = BuildIntEVSEMIReq(p);
+  if (!record) return detail::RefuseWeight();
+  return detail::SubmitIntl(Render("eVSExpressMailIntlCertify", *record), p.ImageType, &ProcessEMIResp);
 }
 
 }  // namespace zv::usps::evs

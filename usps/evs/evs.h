@@ -34,23 +34,32 @@ void AddCErrors(std::string_view body, shipping::VoidShipment& into);
 std::string ShipDate(const helpers::ZonedTime& now);
 evs::Request BuildEVSRequest(const shipping::Params& p, const helpers::ZonedTime& now);
 // The shipment of an answer: the error entries; the label when the answer
-// is an "eVSResponse" (also when only its postage cannot be read, which then
-// counts as 0 with an entry); an answer that cannot be read and holds no
-// carrier error gives an entry with the reader's message.
+// is an "eVSResponse" (also when only a price cannot be read, which then
+// makes the charges 0 with an entry); an answer that cannot be read and
+// holds no carrier error gives an entry with the reader's message followed
+// by transport::kMayHaveActed. The charges are Postage plus the Price of
+// every extra service, to the cent.
 shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_type);
 
-// Cancellation. status_code is the carrier's Status, status its Reason.
+// Cancellation. status_code is the carrier's Status, status its Reason. An
+// answer without a Status confirms nothing: the entry kNotConfirmed,
+// followed by transport::kMayHaveActed.
 CancelRequest BuildCancelRequest(const shipping::Params& p);
 shipping::VoidShipment MapCancelResponse(std::string_view body);
+inline constexpr std::string_view kNotConfirmed = "the cancellation was not confirmed";
 
-// International labels (no defaults; the user id as given).
-international::EVSPriorityMailIntlCertifyRequest BuildIntEVSPMIReq(const shipping::Params& p);
-international::EVSExpressMailIntlCertifyRequest BuildIntEVSEMIReq(const shipping::Params& p);
-international::EVSFirstClassMailIntlCertifyRequest BuildIntEVSFCIReq(const shipping::Params& p);
+// International labels (no defaults; the user id as given). nullopt when
+// the gross weight or a customs line's weight is out of range
+// (helpers::WeightToLbsOunces): nothing is sent.
+std::optional<international::EVSPriorityMailIntlCertifyRequest> BuildIntEVSPMIReq(const shipping::Params& p);
+std::optional<international::EVSExpressMailIntlCertifyRequest> BuildIntEVSEMIReq(const shipping::Params& p);
+std::optional<international::EVSFirstClassMailIntlCertifyRequest> BuildIntEVSFCIReq(const shipping::Params& p);
 // The shipment of an answer and the reader's error, as for the Web Tools
 // international labels: an answer whose numbers cannot be read keeps its
 // barcode and label (an entry, no error); one that carries neither gives the
-// reader's error.
+// reader's error (followed by transport::kMayHaveActed unless the carrier
+// refused). The charges are Postage plus InsuranceFee, to the cent, and 0
+// when either cannot be read.
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessPMIResp(std::string_view body,
                                                                          std::string_view image_type);
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessEMIResp(std::string_view body,
@@ -60,11 +69,15 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessFCIResp(std::st
 
 // Shared by the three international calls (intl_label.cpp).
 namespace detail {
-void FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r);
+// False when a weight is out of range.
+bool FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r);
+// The answer to a request refused before sending for its weight.
+shipping::OpResult RefuseWeight();
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::string_view body,
                                                                       std::string_view image_type);
 // Posts one international label request to the staging endpoint, records
-// the transaction, and maps the answer with `process`.
+// the transaction (also of a failure after sending), and maps the answer
+// with `process`.
 using Process = std::pair<shipping::Shipment, std::optional<std::string>> (*)(std::string_view, std::string_view);
 shipping::OpResult SubmitIntl(const WireRequest& request, std::string_view image_type, Process process);
 }  // namespace detail

@@ -4,9 +4,9 @@
 
 namespace zv::usps::evs {
 
-international::EVSFirstClassMailIntlCertifyRequest BuildIntEVSFCIReq(const shipping::Params& p) {
+std::optional<international::EVSFirstClassMailIntlCertifyRequest> BuildIntEVSFCIReq(const shipping::Params& p) {
   international::EVSFirstClassMailIntlCertifyRequest r;
-  detail::FillIntl(p, r);
+  if (!detail::FillIntl(p, r)) return std::nullopt;
   r.XMLName = "eVSFirstClassMailIntlCertifyRequest";
   // No insurance, no extra services and an empty Container.
   return r;
@@ -19,8 +19,9 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessFCIResp(std::st
 
 shipping::OpResult Carrier::SubmitEVSFCIShipment() {
   const shipping::Params& p = request_.Params;
-  return detail::SubmitIntl(Render("eVSFirstClassMailIntlCertify", BuildIntEVSFCIReq(p)), p.ImageType,
-                            &ProcessFCIResp);
+  auto record = BuildIntEVSFCIReq(p);
+  if (!record) return detail::RefuseWeight();
+  return detail::SubmitIntl(Render("eVSFirstClassMailIntlCertify", *record), p.ImageType, &ProcessFCIResp);
 }
 
 }  // namespace zv::usps::evs

@@ -1,20 +1,29 @@
 // What the three eVS international label calls share.
 #include "helpers/helpers.h"
+#include "transport/http.h"
 #include "usps/evs/evs.h"
 
 namespace zv::usps::evs::detail {
 
-void FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r) {
-  FillIntlLabel(p, r);
+bool FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r) {
+  if (!FillIntlLabel(p, r)) return false;
   auto [first, last] = helpers::SplitFullname(p.ToName);
   r.ToFirstName = first;
   r.ToLastName = last;
   double total = 0;
   for (const auto& pkg : p.Packages) total += pkg.Weight;
-  auto [lb, oz] = helpers::WeightToLbsOunces(total);
-  r.GrossPounds = lb;
-  r.GrossOunces = static_cast<double>(oz);
+  auto gross = helpers::WeightToLbsOunces(total);
+  if (!gross) return false;
+  r.GrossPounds = gross->first;
+  r.GrossOunces = static_cast<double>(gross->second);
   if (p.HoldForManifest) r.HoldForManifest = std::string("Y");
+  return true;
+}
+
+shipping::OpResult RefuseWeight() {
+  shipping::OpResult result;
+  result.Response.Data = WeightOutOfRange();
+  return result;
 }
 
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::string_view body,
@@ -23,10 +32,13 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::strin
   AddErrors(body, s);
   std::string why;
   auto answer = international::ParseEVSIntlResponse(body, &why);
-  // A number beside the label that cannot be read leaves the postage as
-  // read, or 0.
-  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage}, why, image_type, s))
-    return {std::move(s), why};
+  // The label's charges: the postage and the insurance fee, to the cent; a
+  // charge that cannot be read leaves them unknown (0, with the entry).
+  double charges = answer.ChargesRead ? Cents(answer.Postage + answer.InsuranceFee) : 0;
+  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, charges}, why, image_type, s)) {
+    std::string err = AnswerFailure(s.Errors, why).Description;
+    return {std::move(s), std::move(err)};
+  }
   return {std::move(s), std::nullopt};
 }
 
@@ -34,12 +46,16 @@ shipping::OpResult SubmitIntl(const WireRequest& request, std::string_view image
   // Always the staging endpoint: these APIs produce the carrier's sample
   // labels, whatever debug_mode says.
   CallResult call = Post(request, EVSEndpointAddress(EndpointFor(request.API, false)));
-  if (!call.ok()) return shipping::OpResult{{}, call.Error};
   shipping::OpResult result;
+  if (!call.ok()) {
+    if (call.Sent) result.Response.Transactions.push_back(call.Transaction);
+    result.Err = call.ChangeError();
+    return result;
+  }
   result.Response.Transactions.push_back(call.Transaction);
   std::string why;
   if (!ReadUSPSError(call.Body, &why)) {
-    result.Err = why;
+    result.Err = transport::MayHaveActed(why);
     return result;
   }
   auto [shipment, err] = process(call.Body, image_type);

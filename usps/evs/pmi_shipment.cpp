@@ -4,9 +4,9 @@
 
 namespace zv::usps::evs {
 
-international::EVSPriorityMailIntlCertifyRequest BuildIntEVSPMIReq(const shipping::Params& p) {
+std::optional<international::EVSPriorityMailIntlCertifyRequest> BuildIntEVSPMIReq(const shipping::Params& p) {
   international::EVSPriorityMailIntlCertifyRequest r;
-  detail::FillIntl(p, r);
+  if (!detail::FillIntl(p, r)) return std::nullopt;
   r.XMLName = "eVSPriorityMailIntlCertifyRequest";
   r.Container = p.PackagingType;
   r.InsuredAmount = p.InsuredValue;
@@ -21,8 +21,9 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessPMIResp(std::st
 
 shipping::OpResult Carrier::SubmitEVSPMIShipment() {
   const shipping::Params& p = request_.Params;
-  return detail::SubmitIntl(Render("eVSPriorityMailIntlCertify", BuildIntEVSPMIReq(p)), p.ImageType,
-                            &ProcessPMIResp);
+  auto record = BuildIntEVSPMIReq(p);
+  if (!record) return detail::RefuseWeight();
+  return detail::SubmitIntl(Render("eVSPriorityMailIntlCertify", *record), p.ImageType, &ProcessPMIResp);
 }
 
 }  // namespace zv::usps::evs

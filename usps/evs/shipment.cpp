@@ -99,9 +99,19 @@ shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_
   AddErrors(body, s);
   std::string why;
   evs::Response answer = ParseResponse(body, &why);
-  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage}, why, image_type, s)) {
-    // The carrier's own error says why; otherwise the reader does.
-    if (s.Errors.empty()) s.Errors.push_back(ReadFailure(why));
+  // The label's charges: the postage and every extra service's price, to
+  // the cent; a price that cannot be read leaves them unknown (0, with the
+  // entry).
+  double charges = 0;
+  if (answer.PricesRead) {
+    charges = answer.Postage;
+    for (double price : answer.ExtraServicePrices) charges += price;
+    charges = Cents(charges);
+  }
+  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, charges}, why, image_type, s)) {
+    // The carrier's own error says why; otherwise the reader does, and the
+    // booking is unknown.
+    if (s.Errors.empty()) s.Errors.push_back(UnconfirmedFailure(why));
   }
   return s;
 }
@@ -118,8 +128,12 @@ shipping::OpResult Carrier::SubmitShipment() {
   auto record = BuildEVSRequest(p, helpers::ZonedTime::Now());
   std::string url = EVSEndpointAddress(EndpointFor("eVS", p.DebugMode));
   CallResult call = Post(Render("eVS", record), url);
-  if (!call.ok()) return shipping::OpResult{{}, call.Error};
   shipping::OpResult result;
+  if (!call.ok()) {
+    if (call.Sent) result.Response.Transactions.push_back(call.Transaction);
+    result.Err = call.ChangeError();
+    return result;
+  }
   result.Response.Transactions.push_back(call.Transaction);
   result.Response.Data = MapEVSResponse(call.Body, p.ImageType);
   return result;

@@ -11,12 +11,15 @@ shipping::VoidShipment MapCancelResponse(std::string_view body) {
   std::string why;
   auto answer = ParseCancelResponse(body, &why);
   if (!answer) {
-    // The carrier's own error says why; otherwise the reader does.
-    if (v.Errors.empty()) v.Errors.push_back(ReadFailure(why));
+    // The carrier's own error says why; otherwise the reader does, and
+    // whether the label was cancelled is unknown.
+    if (v.Errors.empty()) v.Errors.push_back(UnconfirmedFailure(why));
     return v;
   }
   v.StatusCode = answer->Status;
   v.Status = answer->Reason;
+  // Only a Status tells what became of the label.
+  if (answer->Status.empty() && v.Errors.empty()) v.Errors.push_back(UnconfirmedFailure(kNotConfirmed));
   return v;
 }
 
@@ -24,8 +27,14 @@ shipping::OpResult Carrier::VoidShipment() {
   const shipping::Params& p = request_.Params;
   std::string url = EVSEndpointAddress(EndpointFor("eVSCancel", p.DebugMode));
   CallResult call = Post(Render("eVSCancel", BuildCancelRequest(p)), url);
-  if (!call.ok()) return shipping::OpResult{{}, call.Error};
   shipping::OpResult result;
+  if (!call.ok()) {
+    // Recorded with the part of the answer that arrived: a cancellation
+    // the carrier made may show there.
+    if (call.Sent) result.Response.Transactions.push_back(call.Transaction);
+    result.Err = call.ChangeError();
+    return result;
+  }
   result.Response.Transactions.push_back(call.Transaction);
   result.Response.Data = MapCancelResponse(call.Body);
   return result;

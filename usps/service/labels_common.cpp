@@ -1,5 +1,6 @@
 #include "usps/service/labels_common.h"
 
+#include <cmath>
 #include <utility>
 
 #include "helpers/helpers.h"
@@ -118,7 +119,7 @@ xml::Element IntlLabelCommon::WriteIntl(std::string root, const std::vector<std:
   return e;
 }
 
-void FillIntlLabel(const shipping::Params& p, IntlLabelCommon& r) {
+bool FillIntlLabel(const shipping::Params& p, IntlLabelCommon& r) {
   r.UserID = p.Username;
   r.FromFirm = p.Shipper;
   r.FromAddress2 = p.ShipAddr1;
@@ -139,14 +140,29 @@ void FillIntlLabel(const shipping::Params& p, IntlLabelCommon& r) {
     d.Description = line.CustomsDescription;
     d.Quantity = line.CustomsQuantity;
     d.Value = line.CustomsValue;
-    auto [lb, oz] = helpers::WeightToLbsOunces(line.CustomsWeight);
-    d.NetPounds = static_cast<double>(lb);
-    d.NetOunces = static_cast<double>(oz);
+    auto weight = helpers::WeightToLbsOunces(line.CustomsWeight);
+    if (!weight) return false;
+    d.NetPounds = static_cast<double>(weight->first);
+    d.NetOunces = static_cast<double>(weight->second);
     r.ShippingContents.push_back(std::move(d));
   }
   r.ContentType = p.CustomsContentType;
   r.ImageType = p.ImageType;
+  return true;
 }
+
+shipping::Shipment WeightOutOfRange() {
+  shipping::Shipment s;
+  s.Errors.push_back(ReadFailure(std::string(kWeightOutOfRange)));
+  return s;
+}
+
+shipping::Error AnswerFailure(const shipping::List<shipping::Error>& errors, std::string_view why) {
+  if (!errors.empty()) return ReadFailure(std::string(why));
+  return UnconfirmedFailure(why);
+}
+
+double Cents(double amount) { return std::round(amount * 100) / 100; }
 
 bool AddReadLabel(const LabelAnswer& answer, const std::string& why, std::string_view image_type,
                   shipping::Shipment& into) {

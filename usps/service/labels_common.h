@@ -83,8 +83,16 @@ struct IntlLabelCommon {
 // parameters: the user id as given, the shipper (firm, street, city, state,
 // ZIP, phone), the recipient but its names (firm, lines, city, province,
 // country by name where known, postal code), the customs lines, the content
-// type and the image type.
-void FillIntlLabel(const shipping::Params& p, IntlLabelCommon& r);
+// type and the image type. False when a customs line's weight has no whole
+// pounds and ounces (helpers::WeightToLbsOunces): such a request is not
+// sent.
+bool FillIntlLabel(const shipping::Params& p, IntlLabelCommon& r);
+
+// The entry of a label request refused before sending for a weight that has
+// no whole pounds and ounces.
+inline constexpr std::string_view kWeightOutOfRange = "weight out of range";
+// The shipment of such a refusal: that one entry.
+shipping::Shipment WeightOutOfRange();
 
 // Puts a label answer into the shipment; `why` is the reader's message,
 // empty when it read everything. A label the carrier made is kept even when
@@ -93,5 +101,14 @@ void FillIntlLabel(const shipping::Params& p, IntlLabelCommon& r);
 // tracking number nor a label adds nothing and gives false.
 bool AddReadLabel(const LabelAnswer& answer, const std::string& why, std::string_view image_type,
                   shipping::Shipment& into);
+
+// The entry of a label or cancellation answer that could not be read: the
+// reader's message as it is when the carrier refused in the same answer (an
+// entry of its own is already in `errors`), else followed by
+// transport::kMayHaveActed.
+shipping::Error AnswerFailure(const shipping::List<shipping::Error>& errors, std::string_view why);
+
+// Money is counted in cents: a sum of prices, rounded to the cent.
+double Cents(double amount);
 
 }  // namespace zv::usps

@@ -60,8 +60,10 @@ shipping::Shipment MapDeliveryConfirmationResponse(std::string_view body, std::s
   std::string why;
   DeliveryConfirmationResponse answer = ParseDeliveryConfirmationResponse(body, &why);
   if (!AddReadLabel({answer.DeliveryConfirmationNumber, answer.DeliveryConfirmationLabel, answer.Postage}, why,
-                    image_type, s))
-    s.Errors.push_back(ReadFailure(why));
+                    image_type, s)) {
+    shipping::Error failure = AnswerFailure(s.Errors, why);
+    s.Errors.push_back(std::move(failure));
+  }
   return s;
 }
 

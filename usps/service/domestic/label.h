@@ -62,9 +62,10 @@ DeliveryConfirmationRequest BuildDeliveryConfirmationRequest(const shipping::Par
 
 // The shipment of an answer: the carrier's error document as an entry of
 // type "Error", errors nested in the answer likewise, an answer that cannot
-// be read as an entry with the reader's message; the label when the answer
-// carries one (also when only its postage cannot be read, which then counts
-// as 0 with an entry).
+// be read as an entry with the reader's message (followed by
+// transport::kMayHaveActed unless the carrier refused); the label when the
+// answer carries one (also when only its postage cannot be read, which then
+// counts as 0 with an entry).
 shipping::Shipment MapDeliveryConfirmationResponse(std::string_view body, std::string_view image_type);
 
 }  // namespace zv::usps::domestic

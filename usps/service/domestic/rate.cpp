@@ -38,6 +38,7 @@ std::optional<RateV4Response> ParseRateV4Response(std::string_view body, std::st
   auto doc = ParseAnswer(body, error);
   if (!doc) return std::nullopt;
   RateV4Response out;
+  out.Root = doc->Root().Name();
   for (const xml::Node& pn : doc->Root().Children("Package")) {
     Package p;
     p.ID = pn.Attr("ID");

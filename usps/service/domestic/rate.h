@@ -56,6 +56,7 @@ struct RateV4Request {
 };
 
 struct RateV4Response {
+  std::string Root;  // the document element's name
   std::vector<Package> Packages;
 };
 

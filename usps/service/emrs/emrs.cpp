@@ -1,5 +1,7 @@
 #include "usps/service/emrs/emrs.h"
 
+#include "usps/service/labels_common.h"
+
 namespace zv::usps::emrs {
 
 xml::Element EMRSRequest::ToXML() const {
@@ -80,7 +82,8 @@ shipping::Shipment MapEMRSResponse(std::string_view body, std::string_view image
   std::string why;
   EMRSResponse answer = ParseEMRSResponse(body, &why);
   if (!why.empty()) {
-    s.Errors.push_back(ReadFailure(why));
+    shipping::Error failure = AnswerFailure(s.Errors, why);
+    s.Errors.push_back(std::move(failure));
     return s;
   }
   AddLabel({answer.MerchandiseReturnNumber, answer.MerchandiseReturnLabel, 0}, image_type, s);

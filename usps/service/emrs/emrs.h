@@ -66,7 +66,8 @@ EMRSRequest BuildEMRSRequest(const shipping::Params& p);
 // its number and text as an entry of type "Error" (as for the domestic
 // label), and errors nested in the answer are entries of the same form; an
 // answer that is not an "EMRSV4.0Response" also gives one entry with the
-// reader's message.
+// reader's message (followed by transport::kMayHaveActed unless the carrier
+// refused).
 shipping::Shipment MapEMRSResponse(std::string_view body, std::string_view image_type);
 
 }  // namespace zv::usps::emrs

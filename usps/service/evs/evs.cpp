@@ -79,7 +79,15 @@ Response ParseResponse(std::string_view body, std::string* error) {
   xml::Node root = doc->Root();
   out.BarcodeNumber = root.Text("BarcodeNumber");
   out.LabelImage = root.Text("LabelImage");
-  if (auto postage = xml::ReadDecimal(root.Child("Postage"), error)) out.Postage = *postage;
+  auto postage = xml::ReadDecimal(root.Child("Postage"), error);
+  if (!postage) return out;
+  out.Postage = *postage;
+  for (const xml::Node& extra : root.Child("ExtraServices").Children("ExtraService")) {
+    auto price = xml::ReadDecimal(extra.Child("Price"), error);
+    if (!price) return out;
+    out.ExtraServicePrices.push_back(*price);
+  }
+  out.PricesRead = true;
   return out;
 }
 

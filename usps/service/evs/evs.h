@@ -102,14 +102,18 @@ struct Request {
 
 struct Response {
   double Postage = 0;
+  // The Price of each ExtraServices/ExtraService, in order (an absent Price
+  // reads as 0).
+  std::vector<double> ExtraServicePrices;
+  bool PricesRead = false;  // Postage and every Price read
   std::string BarcodeNumber;
   std::string LabelImage;  // Base64, as the carrier sends it
 };
 
 // Reads an answer whose document element must be "eVSResponse". On a
-// failure *error is set; the texts are read before the postage, so a
-// postage that is not a plain number leaves the barcode and the label in
-// the record.
+// failure *error is set; the texts are read before the prices, so a price
+// that is not a plain number leaves the barcode and the label in the
+// record.
 Response ParseResponse(std::string_view body, std::string* error);
 
 // Root element "eVSCancelRequest".

@@ -18,13 +18,16 @@ double TotalWeight(const shipping::Params& p) {
   return total;
 }
 
-void Fill(const shipping::Params& p, IntlLabelFields& r) {
-  FillIntlLabel(p, r);
+template <class Record>
+std::optional<Record> Build(const shipping::Params& p) {
+  Record r;
+  if (!FillIntlLabel(p, r)) return std::nullopt;
   auto [first, last] = FirstTwoNames(p.ToName);
   r.ToFirstName = first;
   r.ToLastName = last;
   r.GrossPounds = TotalWeight(p);
   r.GrossOunces = 0;
+  return r;
 }
 
 }  // namespace
@@ -107,22 +110,16 @@ std::pair<std::string, std::string> FirstTwoNames(std::string_view name) {
   return {std::string(pieces[0]), std::string(pieces[1])};
 }
 
-PriorityMailIntlCertifyRequest BuildIntReq(const shipping::Params& p) {
-  PriorityMailIntlCertifyRequest r;
-  Fill(p, r);
-  return r;
+std::optional<PriorityMailIntlCertifyRequest> BuildIntReq(const shipping::Params& p) {
+  return Build<PriorityMailIntlCertifyRequest>(p);
 }
 
-ExpressMailIntlCertifyRequest BuildEMIReq(const shipping::Params& p) {
-  ExpressMailIntlCertifyRequest r;
-  Fill(p, r);
-  return r;
+std::optional<ExpressMailIntlCertifyRequest> BuildEMIReq(const shipping::Params& p) {
+  return Build<ExpressMailIntlCertifyRequest>(p);
 }
 
-FirstClassMailIntlCertifyRequest BuildFCIReq(const shipping::Params& p) {
-  FirstClassMailIntlCertifyRequest r;
-  Fill(p, r);
-  return r;
+std::optional<FirstClassMailIntlCertifyRequest> BuildFCIReq(const shipping::Params& p) {
+  return Build<FirstClassMailIntlCertifyRequest>(p);
 }
 
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntResp(std::string_view body,
@@ -132,8 +129,10 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntResp(std::st
   AddNestedErrors(body, s.Errors);
   std::string why;
   IntlCertifyResponse answer = ParseIntlCertifyResponse(body, &why);
-  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage}, why, image_type, s))
-    return {std::move(s), why};
+  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage}, why, image_type, s)) {
+    std::string err = AnswerFailure(s.Errors, why).Description;
+    return {std::move(s), std::move(err)};
+  }
   return {std::move(s), std::nullopt};
 }
 

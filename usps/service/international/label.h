@@ -75,15 +75,17 @@ void ApplyIntlLabelDefaults(shipping::Params& p);
 std::pair<std::string, std::string> FirstTwoNames(std::string_view name);
 
 // The requests (the defaults already applied). The user id is sent as given.
-PriorityMailIntlCertifyRequest BuildIntReq(const shipping::Params& p);
-ExpressMailIntlCertifyRequest BuildEMIReq(const shipping::Params& p);
-FirstClassMailIntlCertifyRequest BuildFCIReq(const shipping::Params& p);
+// nullopt when a customs line's weight is out of range (FillIntlLabel).
+std::optional<PriorityMailIntlCertifyRequest> BuildIntReq(const shipping::Params& p);
+std::optional<ExpressMailIntlCertifyRequest> BuildEMIReq(const shipping::Params& p);
+std::optional<FirstClassMailIntlCertifyRequest> BuildFCIReq(const shipping::Params& p);
 
 // The shipment of an answer and the reader's error. The carrier's error
 // document and errors nested in the answer are entries of type "Error". An
 // answer whose postage cannot be read keeps its barcode and label (charges
 // 0, an entry with the reader's message, no error); one that carries neither
-// gives the reader's error.
+// gives the reader's error, followed by transport::kMayHaveActed unless the
+// carrier refused in it.
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntResp(std::string_view body,
                                                                          std::string_view image_type);
 // The Express and First-Class answers are mapped alike.

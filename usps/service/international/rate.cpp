@@ -36,6 +36,7 @@ std::optional<IntlRateV2Response> ParseIntlRateV2Response(std::string_view body,
   auto doc = ParseAnswer(body, error);
   if (!doc) return std::nullopt;
   IntlRateV2Response out;
+  out.Root = doc->Root().Name();
   for (const xml::Node& pn : doc->Root().Children("Package")) {
     IntRespPackage p;
     p.ID = pn.Attr("ID");
@@ -43,9 +44,11 @@ std::optional<IntlRateV2Response> ParseIntlRateV2Response(std::string_view body,
     for (const xml::Node& sn : pn.Children("Service")) {
       Service s;
       s.ID = sn.Attr("ID");
-      auto postage = xml::ReadDecimal(sn.Child("Postage"), error);
+      xml::Node postage_node = sn.Child("Postage");
+      auto postage = xml::ReadDecimal(postage_node, error);
       if (!postage) return std::nullopt;
       s.Postage = *postage;
+      s.HasPostage = static_cast<bool>(postage_node);
       s.SvcDescription = sn.Text("SvcDescription");
       s.MailType = sn.Text("MailType");
       for (const xml::Node& en : sn.Child("ServiceErrors").Children("ServiceError"))

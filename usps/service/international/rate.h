@@ -47,6 +47,7 @@ struct IntlRateV2Request {
 struct Service {
   std::string ID;  // attribute
   double Postage = 0;
+  bool HasPostage = false;  // the answer carried a <Postage>
   std::string SvcDescription;
   std::string MailType;
   // <ServiceErrors>: the carrier refuses this service for the package.
@@ -64,6 +65,7 @@ struct IntRespPackage {
 };
 
 struct IntlRateV2Response {
+  std::string Root;  // the document element's name
   std::vector<IntRespPackage> Packages;
 };
 

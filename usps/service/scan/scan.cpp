@@ -1,5 +1,7 @@
 #include "usps/service/scan/scan.h"
 
+#include "transport/http.h"
+
 namespace zv::usps::scan {
 
 xml::Element SCANRequest::ToXML() const {
@@ -39,26 +41,34 @@ ScanForm Client::CreateScanForm(const SCANRequest& request) {
   ScanForm out;
   CallResult call = Post(Render("SCAN", request), EndpointAddress(EndpointFor("SCAN", Test)));
   if (!call.ok()) {
-    out.Err = call.Error;
+    if (call.Sent) Transactions.push_back(call.Transaction);
+    out.Err = call.ChangeError();
     return out;
   }
   Transactions.push_back(call.Transaction);
   std::string why;
   auto answer = ParseSCANResponse(call.Body, &why);
   if (!answer) {
-    out.Err = why;
+    out.Err = transport::MayHaveActed(why);
     return out;
   }
   // Every answer but a SCAN form says why there is no form: a carrier error
-  // (also one without a text), or a document of another kind.
+  // (also one without a text), or a document of another kind, which leaves
+  // it unknown whether the carrier made one.
   if (answer->Root == "Error") {
     USPSError e = answer->Error;
     if (e.Description.empty()) e.Description = "the carrier answered an error without a description";
     Errors.push_back(InlineError(e));
   } else if (answer->Root != "SCANResponse") {
-    Errors.push_back(ReadFailure("the answer's document element is <" + answer->Root + ">, not <SCANResponse>"));
+    Errors.push_back(
+        UnconfirmedFailure("the answer's document element is <" + answer->Root + ">, not <SCANResponse>"));
   } else if (!answer->Error.Description.empty()) {
     Errors.push_back(InlineError(answer->Error));
+  } else if (answer->SCANFormImage.empty()) {
+    // A form without its image cannot be handed over with the mail; with no
+    // number either, nothing tells that a form was made.
+    if (answer->SCANFormNumber.empty()) Errors.push_back(UnconfirmedFailure(kNoFormImage));
+    else Errors.push_back(ReadFailure(std::string(kNoFormImage)));
   }
   out.Number = answer->SCANFormNumber;
   out.Image = answer->SCANFormImage;

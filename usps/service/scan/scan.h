@@ -70,11 +70,18 @@ struct Client {
   shipping::List<shipping::Error> Errors;
 
   // Posts the request (staging when Test, else the secure endpoint),
-  // records the transaction and reads the form. A carrier error document is
-  // an entry (also without a description), and so is a document that is
-  // not a SCAN answer. The error is the failure of the post or of reading
-  // the answer.
+  // records the transaction (also of a failure after sending, with the part
+  // of the answer that arrived) and reads the form. A carrier error
+  // document is an entry (also without a description), and so are a
+  // document that is not a SCAN answer and a SCAN answer without an image
+  // (kNoFormImage; its number is kept). The error is the failure of the
+  // post or of reading the answer. Where the answer leaves it unknown
+  // whether a form was made (a failure after sending, an answer that cannot
+  // be read, another document, neither number nor image), the text is
+  // followed by transport::kMayHaveActed.
   ScanForm CreateScanForm(const SCANRequest& request);
 };
+
+inline constexpr std::string_view kNoFormImage = "the answer holds no SCAN form image";
 
 }  // namespace zv::usps::scan

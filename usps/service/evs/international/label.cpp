@@ -77,15 +77,23 @@ EVSPriorityMailIntlCertifyResponse ParseEVSIntlResponse(std::string_view body, s
   xml::Node root = doc->Root();
   out.BarcodeNumber = root.Text("BarcodeNumber");
   out.LabelImage = root.Text("LabelImage");
-  auto postage = xml::ReadDecimal(root.Child("Postage"), error);
-  if (!postage) return out;
-  out.Postage = *postage;
-  auto total = xml::ReadDecimal(root.Child("TotalValue"), error);
-  if (!total) return out;
-  out.TotalValue = *total;
-  auto fee = xml::ReadDecimal(root.Child("InsuranceFee"), error);
-  if (!fee) return out;
-  out.InsuranceFee = *fee;
+  // Each number on its own; the first failure is the message.
+  std::string first;
+  auto read = [&](const char* name, double& into) {
+    std::string why;
+    auto v = xml::ReadDecimal(root.Child(name), &why);
+    if (v) {
+      into = *v;
+    } else if (first.empty()) {
+      first = why;
+    }
+    return v.has_value();
+  };
+  bool postage = read("Postage", out.Postage);
+  read("TotalValue", out.TotalValue);
+  bool fee = read("InsuranceFee", out.InsuranceFee);
+  out.ChargesRead = postage && fee;
+  if (!first.empty() && error) *error = first;
   return out;
 }
 

@@ -46,19 +46,21 @@ struct EVSFirstClassMailIntlCertifyRequest : EVSIntlLabelFields {
 };
 
 // The answer of all three APIs (any document element). Read are Postage,
-// BarcodeNumber and LabelImage; TotalValue and InsuranceFee must be plain
-// numbers when present.
+// InsuranceFee, BarcodeNumber and LabelImage; TotalValue must be a plain
+// number when present.
 struct EVSPriorityMailIntlCertifyResponse {
   double Postage = 0;
   double TotalValue = 0;
   double InsuranceFee = 0;
+  bool ChargesRead = false;  // Postage and InsuranceFee both read
   std::string BarcodeNumber;
   std::string LabelImage;  // Base64, as the carrier sends it
 };
 
-// Reads an answer. On a failure *error is set; the texts are read before the
-// numbers, so a number that cannot be read leaves the barcode and the label
-// in the record.
+// Reads an answer. On a failure *error is set (the first number that cannot
+// be read); the texts are read before the numbers, so a number that cannot
+// be read leaves the barcode, the label and the other numbers in the
+// record.
 EVSPriorityMailIntlCertifyResponse ParseEVSIntlResponse(std::string_view body, std::string* error);
 
 }  // namespace zv::usps::evs::international
