@@ -351,8 +351,7 @@ TEST_F(UpsEndToEnd, SubmitShipmentWithNonFiniteAmounts) {
     EXPECT_EQ(r.str(r.data()["tracking_number"]), "1ZWA82900191640782");
     ASSERT_TRUE(r.data()["packages"].IsArray()) << r.text;
     EXPECT_GT(r.str(r.data()["packages"][0]["label"]).size(), 1000u);
-    EXPECT_FALSE(r.data().HasMember("charges") && r.data()["charges"].IsNumber() &&
-                 r.data()["charges"].GetDouble() != 0);
+    EXPECT_EQ(r.data()["charges"].GetDouble(), 0);
     ASSERT_TRUE(r.data()["errors"].IsArray()) << r.text;
     bool named = false;
     for (const auto& e : r.data()["errors"].GetArray())
