@@ -19,8 +19,9 @@ bool LooksLikeLocatorAnswer(std::string_view body) {
 
 shipping::OpResult Carrier::FindLocations() {
   const shipping::Params& p = request_.Params;
-  xmlservice::Outcome ex =
-      xmlservice::Post(xmlservice::kLocatorPath, p, locate::BuildLocatorRequest(p, NewCustomerContext()));
+  xmlservice::Outcome ex = xmlservice::Post(xmlservice::kLocatorPath, p,
+                                            locate::BuildLocatorRequest(p, NewCustomerContext()),
+                                            xmlservice::Replay::kAllowed);
   shipping::OpResult r;
   if (ex.Error) {
     r.Err = *ex.Error;

@@ -1,31 +1,37 @@
 // Pickups (Pickup v1.1): quote, booking, pending status and cancellation.
 #include "ups/carrier.h"
+#include "transport/http.h"
 #include "ups/service/pickup/pickup.h"
 
 namespace zv::ups {
 
 namespace {
 
+// Whether a pickup exchange books or cancels (its failures may leave the
+// carrier's action unknown) or only reads.
+enum class Kind { kRead, kChange };
+
 // One pickup exchange turned into its result record. `timed` keeps the
 // measured duration in the transaction (the booking, status and
 // cancellation exchanges record none). `map` gets the decoded answer, or
 // null when the carrier answered with no response record at all.
 template <class Reply, class Record, class Map>
-shipping::OpResult PickupCall(const shipping::Params& p, const xml::Element& request, bool timed, Map map) {
+shipping::OpResult PickupCall(const shipping::Params& p, const xml::Element& request, bool timed, Kind kind,
+                              Map map) {
   auto call = CallService<Reply>(kPickupService, p, request);
   if (!timed) call.Ex.Transaction.Duration = 0;
   Record record;
   if (!call.Ex.ok())
-    record.Errors.push_back(ErrorEntry(*call.Ex.Error));
+    record.Errors.push_back(ErrorEntry(kind == Kind::kChange ? call.Ex.ChangeError() : *call.Ex.Error));
   else
     record = map(call.Reply ? &*call.Reply : nullptr);
   return Answer(call.Ex, std::move(record));
 }
 
 template <class Record>
-Record EmptyAnswerRecord() {
+Record EmptyAnswerRecord(std::string text = std::string(kEmptyAnswer)) {
   Record r;
-  r.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
+  r.Errors.push_back(ErrorEntry(std::move(text)));
   return r;
 }
 
@@ -34,7 +40,7 @@ Record EmptyAnswerRecord() {
 shipping::OpResult Carrier::PickupRate() {
   const shipping::Params& p = request_.Params;
   return PickupCall<pickup::PickupRateResponse, shipping::PickupRateResponse>(
-      p, pickup::BuildPickupRateRequest(p), true, [](const pickup::PickupRateResponse* reply) {
+      p, pickup::BuildPickupRateRequest(p), true, Kind::kRead, [](const pickup::PickupRateResponse* reply) {
         return reply ? pickup::MapPickupRateResponse(*reply) : EmptyAnswerRecord<shipping::PickupRateResponse>();
       });
 }
@@ -42,16 +48,17 @@ shipping::OpResult Carrier::PickupRate() {
 shipping::OpResult Carrier::CreatePickup() {
   const shipping::Params& p = request_.Params;
   return PickupCall<pickup::PickupCreationResponse, shipping::PickupCreateResponse>(
-      p, pickup::BuildPickupCreationRequest(p), false, [](const pickup::PickupCreationResponse* reply) {
+      p, pickup::BuildPickupCreationRequest(p), false, Kind::kChange, [](const pickup::PickupCreationResponse* reply) {
         return reply ? pickup::MapPickupCreationResponse(*reply)
-                     : EmptyAnswerRecord<shipping::PickupCreateResponse>();
+                     : EmptyAnswerRecord<shipping::PickupCreateResponse>(transport::MayHaveActed(kEmptyAnswer));
       });
 }
 
 shipping::OpResult Carrier::PickupStatus() {
   const shipping::Params& p = request_.Params;
   return PickupCall<pickup::PickupPendingStatusResponse, shipping::PickupStatusResponse>(
-      p, pickup::BuildPickupPendingStatusRequest(p), false, [](const pickup::PickupPendingStatusResponse* reply) {
+      p, pickup::BuildPickupPendingStatusRequest(p), false, Kind::kRead,
+      [](const pickup::PickupPendingStatusResponse* reply) {
         return reply ? pickup::MapPickupPendingStatusResponse(*reply)
                      : EmptyAnswerRecord<shipping::PickupStatusResponse>();
       });
@@ -59,13 +66,12 @@ shipping::OpResult Carrier::PickupStatus() {
 
 shipping::OpResult Carrier::CancelPickup() {
   const shipping::Params& p = request_.Params;
-  // Any exchange that ends without a failure cancels, an empty success
-  // answer included (an empty answer with an error status is a failure).
+  // Only a PickupCancelResponse cancels; an empty answer (no bytes, no Body
+  // or an empty one) confirms nothing.
   return PickupCall<pickup::PickupCancelResponse, shipping::PickupCancelResponse>(
-      p, pickup::BuildPickupCancelRequest(p), false, [](const pickup::PickupCancelResponse*) {
-        shipping::PickupCancelResponse r;
-        r.Canceled = true;
-        return r;
+      p, pickup::BuildPickupCancelRequest(p), false, Kind::kChange, [](const pickup::PickupCancelResponse* reply) {
+        return reply ? pickup::MapPickupCancelResponse(*reply)
+                     : EmptyAnswerRecord<shipping::PickupCancelResponse>(transport::MayHaveActed(kAnsweredNothing));
       });
 }
 

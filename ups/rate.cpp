@@ -51,6 +51,22 @@ void DeliveryConfirmation(xml::Element& options, std::string_view signature_type
   options.Child("DeliveryConfirmation").Opt("DCISType", DCISTypeCode(signature_type));
 }
 
+// "UPS Ground (service 03)".
+std::string ServiceNamed(const std::string& description, const std::string& code) {
+  return description + " (service " + code + ")";
+}
+
+// The one entry naming the services an answer gave no price for.
+std::string UnpricedText(const std::vector<std::string>& services) {
+  std::string text = "the carrier gave no price for ";
+  for (size_t i = 0; i < services.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += services[i];
+  }
+  text += services.size() == 1 ? "; it is left out of the rates" : "; they are left out of the rates";
+  return text;
+}
+
 }  // namespace
 
 // --- defaults and tables ---------------------------------------------------
@@ -250,7 +266,13 @@ void SetRateDetails(shipping::Rate& rate, const rating::RatedShipment& s) {
 
 shipping::Rates MapRateResponse(const rating::RateResponse& answer) {
   shipping::Rates out;
+  std::vector<std::string> unpriced;
   for (const rating::RatedShipment& s : answer.RatedShipments) {
+    // A service the carrier gave no price for is not quoted at 0.
+    if (!s.TotalCharges.HasValue) {
+      unpriced.push_back(ServiceNamed(GetDescriptionFromServiceCode(s.ServiceCode), s.ServiceCode));
+      continue;
+    }
     shipping::Rate rate;
     rate.Desc = GetDescriptionFromServiceCode(s.ServiceCode);
     rate.ServiceCode = s.ServiceCode;
@@ -263,6 +285,7 @@ shipping::Rates MapRateResponse(const rating::RateResponse& answer) {
     SetRateDetails(rate, s);
     out.Rates.push_back(std::move(rate));
   }
+  if (!unpriced.empty()) out.Errors.push_back(ErrorEntry(UnpricedText(unpriced)));
   return out;
 }
 
@@ -325,6 +348,11 @@ xml::Element BuildFreightRateRequest(const shipping::Params& p) {
 
 shipping::Rates MapFreightRateResponse(const freight::FreightRateResponse& answer) {
   shipping::Rates out;
+  if (!answer.HasMonetaryValue) {
+    const std::string service = ServiceNamed(FreightServiceName(answer.ServiceCode), answer.ServiceCode);
+    out.Errors.push_back(ErrorEntry(UnpricedText({service})));
+    return out;
+  }
   shipping::Rate rate;
   rate.Desc = FreightServiceName(answer.ServiceCode);
   rate.ServiceCode = answer.ServiceCode;

@@ -8,14 +8,8 @@ shipping::OpResult Carrier::SubmitShipment() {
   const ship::Prepared shipment = ship::PrepareShipment(request_.Params);
   auto call = CallService<ship::ShipmentResponse>(kShipService, shipment.Params,
                                                   ship::BuildShipmentRequest(shipment, NewCustomerContext()));
-  shipping::Shipment record;
-  if (!call.Ex.ok())
-    record.Errors.push_back(ErrorEntry(*call.Ex.Error, "Error"));
-  else if (!call.Reply)
-    record.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer), "Error"));
-  else
-    record = ship::MapShipmentResponse(*call.Reply, shipment);
-  return Answer(call.Ex, std::move(record));
+  return MapChangeAnswer(
+      call, [&](const ship::ShipmentResponse& reply) { return ship::MapShipmentResponse(reply, shipment); }, "Error");
 }
 
 }  // namespace zv::ups

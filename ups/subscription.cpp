@@ -11,8 +11,10 @@ shipping::OpResult Carrier::GetSubscription() {
   shipping::OpResult r;
   shipping::Events events;
   for (int page = 0; page < subscription::kMaxPages; ++page) {
-    xmlservice::Outcome ex =
-        xmlservice::Post(xmlservice::kQVEventsPath, p, subscription::BuildQuantumViewRequest(p, bookmark));
+    // Never sent twice: the carrier marks the files it hands out as read.
+    xmlservice::Outcome ex = xmlservice::Post(xmlservice::kQVEventsPath, p,
+                                              subscription::BuildQuantumViewRequest(p, bookmark),
+                                              xmlservice::Replay::kNever);
     if (ex.Error) {
       r.Err = *ex.Error;
       return r;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 
 #include "helpers/helpers.h"
 #include "soap/profile.h"
@@ -63,8 +64,16 @@ Exchange CallSOAP(const SOAPService& service, const shipping::Params& params, co
   const auto took = std::chrono::steady_clock::now() - start;
 
   ex.Transaction = client.LastTransaction(std::chrono::duration_cast<std::chrono::nanoseconds>(took));
-  if (err) ex.Error = err->Message;
+  if (err) {
+    ex.Error = err->Message;
+    ex.Unconfirmed = err->Unconfirmed;
+  }
   return ex;
+}
+
+std::string Exchange::ChangeError() const {
+  const std::string text = Error.value_or(std::string());
+  return Unconfirmed ? transport::MayHaveActed(text) : text;
 }
 
 shipping::Error ErrorEntry(std::string description, std::string type) {
@@ -101,7 +110,7 @@ std::optional<double> ReadAmount(const xml::Node& n, std::string* error) {
   if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
   double v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) {
     if (error) *error = "cannot read \"" + text + "\" of <" + n.LocalName() + "> as a number";
     return std::nullopt;
   }
@@ -117,7 +126,7 @@ double ReadAmountOrZeroText(std::string_view text) {
   if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
   double v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return 0;
+  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return 0;
   return v;
 }
 

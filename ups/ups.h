@@ -27,6 +27,7 @@
 #include "shipping/records.h"
 #include "shipping/request.h"
 #include "soap/client.h"
+#include "transport/http.h"
 #include "xml/xml.h"
 
 namespace zv::ups {
@@ -98,10 +99,17 @@ using Decoder = std::function<std::optional<std::string>(const xml::Node& conten
 // The outcome of one SOAP call.
 struct Exchange {
   std::optional<std::string> Error;   // set when the call (or the decoding) failed
+  // The failure left the carrier's action unknown: the request may have
+  // reached it and nothing it answered refuses it plainly (see
+  // soap::CallError::Unconfirmed).
+  bool Unconfirmed = false;
   bool Decoded = false;               // the decoder ran on a response element
   shipping::Transaction Transaction;  // always recorded
 
   bool ok() const { return !Error.has_value(); }
+  // The failure's text as an operation that books or cancels reports it:
+  // followed by transport::kMayHaveActed when Unconfirmed.
+  std::string ChangeError() const;
 };
 
 // The security header of every UPS SOAP client: "username", "password", "key".
@@ -123,6 +131,9 @@ shipping::Error ErrorEntry(std::string description, std::string type = {});
 // The description used when the carrier answered with no response record at
 // all (an empty body, or an envelope with an empty Body).
 inline constexpr std::string_view kEmptyAnswer = "empty response";
+// What a cancellation answered with no response record at all says: the
+// carrier confirmed nothing (followed by transport::kMayHaveActed).
+inline constexpr std::string_view kAnsweredNothing = "the carrier answered nothing";
 
 // --- reading answers --------------------------------------------------------
 
@@ -130,9 +141,10 @@ inline constexpr std::string_view kEmptyAnswer = "empty response";
 // otherwise false with a message in *error.
 bool CheckRoot(const xml::Node& root, std::string_view local_name, std::string_view ns_path, std::string* error);
 // A decimal of an answer: absent or blank reads as 0, anything but a plain
-// number is a failure (message in *error).
+// finite number ("NaN", "inf" and "infinity" included) is a failure
+// (message in *error).
 std::optional<double> ReadAmount(const xml::Node& n, std::string* error);
-// A lenient reading: 0 when absent or unreadable.
+// A lenient reading: 0 when absent or unreadable (not finite included).
 double ReadAmountOrZero(const xml::Node& n);
 int64_t ReadIntegerOrZero(const xml::Node& n);
 double ReadAmountOrZeroText(std::string_view text);
@@ -226,6 +238,23 @@ shipping::OpResult MapAnswer(const Outcome<Reply>& call, Map map) {
     record.Errors.push_back(ErrorEntry(*call.Ex.Error));
   else if (!call.Reply)
     record.Errors.push_back(ErrorEntry(std::string(kEmptyAnswer)));
+  else
+    record = map(*call.Reply);
+  return Answer(call.Ex, std::move(record));
+}
+
+// The end of an operation that books or cancels: as MapAnswer, but a failure
+// that leaves the carrier's action unknown, and an answer without a response
+// record, are followed by transport::kMayHaveActed. `type` is the type of
+// the error entry.
+template <class Reply, class Map>
+shipping::OpResult MapChangeAnswer(const Outcome<Reply>& call, Map map, std::string type = {}) {
+  using Record = std::decay_t<decltype(map(*call.Reply))>;
+  Record record;
+  if (!call.Ex.ok())
+    record.Errors.push_back(ErrorEntry(call.Ex.ChangeError(), type));
+  else if (!call.Reply)
+    record.Errors.push_back(ErrorEntry(transport::MayHaveActed(kEmptyAnswer), type));
   else
     record = map(*call.Reply);
   return Answer(call.Ex, std::move(record));

@@ -27,7 +27,7 @@ xml::Element BuildVoidRequest(const shipping::Params& p) {
 shipping::VoidShipment MapVoidResponse(const VoidShipmentResponse& answer) {
   shipping::VoidShipment out;
   // Without a summary status nobody can tell whether the shipment was voided.
-  if (!answer.HasStatus) out.Errors.push_back(ErrorEntry(std::string(kNoVoidStatus)));
+  if (!answer.HasStatus) out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoVoidStatus)));
   out.StatusCode = answer.StatusCode;
   out.Status = answer.StatusDescription;
   return out;
@@ -36,7 +36,7 @@ shipping::VoidShipment MapVoidResponse(const VoidShipmentResponse& answer) {
 shipping::OpResult Carrier::VoidShipment() {
   const shipping::Params p = request_.Params;
   auto call = CallService<VoidShipmentResponse>(kVoidService, p, BuildVoidRequest(p));
-  return MapAnswer(call, MapVoidResponse);
+  return MapChangeAnswer(call, MapVoidResponse);
 }
 
 }  // namespace zv::ups

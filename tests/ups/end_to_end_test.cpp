@@ -11,6 +11,7 @@
 #include "tests/mock/mock_carrier.h"
 #include "tests/support/e2e.h"
 #include "tests/ups/ups_test_util.h"
+#include "transport/http.h"
 
 namespace zv::ups {
 namespace {
@@ -202,11 +203,31 @@ std::vector<BadCase> BadCases() {
       {"tnt_empty_error_status", "timeintransit", {.Status = 503, .Mode = mock::Fault::kEmptyBody}, "HTTP 503", false},
       {"track_truncated", "track", {.Status = 200, .Body = UpsFixture("track_delivered.xml"),
                                     .Mode = mock::Fault::kCloseMidBody}, "", true},
-      {"void_garbage", "voidshipment", {.Status = 200, .Mode = mock::Fault::kGarbage}, "", true},
+      {"void_garbage", "voidshipment", {.Status = 200, .Mode = mock::Fault::kGarbage},
+       std::string(transport::kMayHaveActed), true},
       {"rate_unexpected_root", "getallrates", {.Status = 200, .Body = unexpected}, "expected element <RateResponse>", true},
       {"xav_unexpected_root", "addressvalidate", {.Status = 200, .Body = unexpected}, "expected element <XAVResponse>", true},
       {"rate_empty_ok", "getallrates", {.Status = 200, .Mode = mock::Fault::kEmptyBody}, "empty response", false},
-      {"void_empty_body_element", "voidshipment", {.Status = 200, .Body = Envelope("")}, "empty response", false},
+      // A void that went out and confirms nothing may still have voided.
+      {"void_empty_body_element", "voidshipment", {.Status = 200, .Body = Envelope("")},
+       transport::MayHaveActed("empty response"), false},
+      {"void_empty_ok", "voidshipment", {.Status = 200, .Mode = mock::Fault::kEmptyBody},
+       transport::MayHaveActed("empty response"), false},
+      {"void_empty_error_status", "voidshipment", {.Status = 503, .Mode = mock::Fault::kEmptyBody},
+       transport::MayHaveActed("HTTP 503"), false},
+      {"void_html", "voidshipment", {.Status = 502, .Mode = mock::Fault::kHtmlError},
+       std::string(transport::kMayHaveActed), true},
+      {"void_truncated", "voidshipment",
+       {.Status = 200, .Body = UpsFixture("void_success.xml"), .Mode = mock::Fault::kCloseMidBody},
+       std::string(transport::kMayHaveActed), true},
+      {"void_no_answer", "voidshipment", {.Status = 200, .Mode = mock::Fault::kCloseNoAnswer},
+       std::string(transport::kMayHaveActed), true},
+      {"void_unexpected_root", "voidshipment", {.Status = 200, .Body = unexpected},
+       std::string(transport::kMayHaveActed), true},
+      {"void_without_status", "voidshipment",
+       {.Status = 200,
+        .Body = Envelope(R"(<VoidShipmentResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/Void/v1.1"/>)")},
+       transport::MayHaveActed("the answer holds no void status"), false},
   };
 }
 
@@ -232,6 +253,11 @@ TEST_F(UpsEndToEnd, BadAnswersBecomeOneErrorEntry) {
       EXPECT_FALSE(desc.empty());
     } else {
       EXPECT_EQ(desc, c.description);
+    }
+    // Read-only operations, and the carrier's stated refusals, never say
+    // that the carrier may have acted.
+    if (c.description.find(transport::kMayHaveActed) == std::string::npos) {
+      EXPECT_EQ(desc.find(transport::kMayHaveActed), std::string::npos) << desc;
     }
     ASSERT_EQ(Txns(d).Size(), 1u);
     EXPECT_NE(Str(Txns(d)[0]["request"]).find("<Envelope"), std::string::npos);

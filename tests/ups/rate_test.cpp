@@ -1,6 +1,9 @@
 // Parcel and freight rating: wire requests and answer mapping.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "tests/ups/ups_test_util.h"
 #include "ups/carrier.h"
 
@@ -297,6 +300,13 @@ TEST(UpsRateAnswer, DecodeFailures) {
       {R"(<RateResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/Rate/v1.1"><RatedShipment><TotalCharges>
           <MonetaryValue>12,50</MonetaryValue></TotalCharges></RatedShipment></RateResponse>)",
        "12,50"},
+      // Not finite: unreadable like any other text.
+      {R"(<RateResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/Rate/v1.1"><RatedShipment><TotalCharges>
+          <MonetaryValue>NaN</MonetaryValue></TotalCharges></RatedShipment></RateResponse>)",
+       "NaN"},
+      {R"(<RateResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/Rate/v1.1"><RatedShipment><BillingWeight>
+          <Weight>inf</Weight></BillingWeight></RatedShipment></RateResponse>)",
+       "inf"},
   };
   for (const Case& c : cases) {
     auto doc = xml::Document::Parse(c.xml);
@@ -304,6 +314,73 @@ TEST(UpsRateAnswer, DecodeFailures) {
     std::string err;
     EXPECT_FALSE(rating::RateResponse::Decode(doc->Root(), &err).has_value()) << c.xml;
     EXPECT_NE(err.find(c.message_part), std::string::npos) << err;
+  }
+}
+
+// Services the answer gives no price for are left out, named in one entry;
+// a stated 0.00 is a price.
+TEST(UpsRateAnswer, ServicesWithoutPriceAreLeftOut) {
+  auto shipment = [](const std::string& code, const std::string& total) {
+    return "<RatedShipment><Service><Code>" + code + "</Code></Service><TransportationCharges><CurrencyCode>USD"
+           "</CurrencyCode><MonetaryValue>4.00</MonetaryValue></TransportationCharges>" + total +
+           "<RatedPackage><BaseServiceCharge><MonetaryValue>0.00</MonetaryValue></BaseServiceCharge></RatedPackage>"
+           "</RatedShipment>";
+  };
+  struct Case {
+    const char* name;
+    std::string shipments;
+    std::vector<std::pair<std::string, double>> rates;  // service code, rate
+    std::string entry;                                  // "" for none
+  };
+  const std::string priced =
+      "<TotalCharges><CurrencyCode>USD</CurrencyCode><MonetaryValue>12.30</MonetaryValue></TotalCharges>";
+  const Case cases[] = {
+      {"all priced", shipment("03", priced), {{"03", 12.3}}, ""},
+      {"a stated zero is a price",
+       shipment("03", "<TotalCharges><CurrencyCode>USD</CurrencyCode><MonetaryValue>0.00</MonetaryValue>"
+                      "</TotalCharges>"),
+       {{"03", 0}},
+       ""},
+      {"no TotalCharges", shipment("03", priced) + shipment("01", ""), {{"03", 12.3}},
+       "the carrier gave no price for UPS Next Day Air (service 01); it is left out of the rates"},
+      {"TotalCharges without MonetaryValue",
+       shipment("02", "<TotalCharges><CurrencyCode>USD</CurrencyCode></TotalCharges>") + shipment("03", priced) +
+           shipment("99", ""),
+       {{"03", 12.3}},
+       "the carrier gave no price for UPS 2nd Day Air (service 02), Unknown service code (service 99); they are "
+       "left out of the rates"},
+      {"none priced", shipment("01", ""), {}, "the carrier gave no price for UPS Next Day Air (service 01); it is "
+                                              "left out of the rates"},
+      // An empty number element reads as 0, as every empty number of the
+      // answer does.
+      {"empty MonetaryValue",
+       shipment("12", "<TotalCharges><CurrencyCode>USD</CurrencyCode><MonetaryValue></MonetaryValue>"
+                      "</TotalCharges>"),
+       {{"12", 0}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = xml::Document::Parse("<RateResponse xmlns=\"http://www.ups.com/XMLSchema/XOLTWS/Rate/v1.1\">" +
+                                    c.shipments + "</RateResponse>");
+    ASSERT_TRUE(doc);
+    shipping::Rates rates = MapRateResponse(DecodeRate(doc->Root()));
+    ASSERT_EQ(rates.Rates.size(), c.rates.size());
+    for (size_t i = 0; i < c.rates.size(); ++i) {
+      EXPECT_EQ(rates.Rates[i].ServiceCode, c.rates[i].first);
+      EXPECT_EQ(rates.Rates[i].Rate, c.rates[i].second);
+      // The charge lines of a listed service stay, a 0.00 base charge too.
+      ASSERT_EQ(rates.Rates[i].RateDetail.size(), 2u);
+      EXPECT_EQ(rates.Rates[i].RateDetail[1].Type, "BaseServiceCharge");
+      EXPECT_EQ(rates.Rates[i].RateDetail[1].Amount, 0);
+    }
+    if (c.entry.empty()) {
+      EXPECT_FALSE(rates.Errors.present());
+    } else {
+      ASSERT_EQ(rates.Errors.size(), 1u);
+      EXPECT_EQ(rates.Errors[0].Description, c.entry);
+      EXPECT_EQ(rates.Errors[0].Code, "");
+    }
   }
 }
 
@@ -358,20 +435,42 @@ TEST(UpsFreightAnswer, RecordedGuaranteed) {
 }
 
 TEST(UpsFreightAnswer, MissingPartsGiveEmptyFields) {
+  // A stated 0.00 total is a price; the other parts are missing.
   auto doc = xml::Document::Parse(
-      R"(<FreightRateResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/FreightRate/v1.0"><Rate><Factor>)"
+      R"(<FreightRateResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/FreightRate/v1.0"><TotalShipmentCharge>)"
+      R"(<MonetaryValue>0.00</MonetaryValue></TotalShipmentCharge><Rate><Factor>)"
       R"(<Value>1</Value></Factor></Rate></FreightRateResponse>)");
   ASSERT_TRUE(doc);
   std::string err;
   auto answer = freight::FreightRateResponse::Decode(doc->Root(), &err);
   ASSERT_TRUE(answer) << err;
   shipping::Rates rates = MapFreightRateResponse(*answer);
+  EXPECT_FALSE(rates.Errors.present());
   ASSERT_EQ(rates.Rates.size(), 1u);
   EXPECT_EQ(rates.Rates[0].Desc, "Unknown service code");
   EXPECT_EQ(rates.Rates[0].Rate, 0);
   ASSERT_EQ(rates.Rates[0].RateDetail.size(), 1u);
   EXPECT_EQ(rates.Rates[0].RateDetail[0].Type, "");
   EXPECT_EQ(rates.Rates[0].RateDetail[0].Currency, "");
+}
+
+TEST(UpsFreightAnswer, NoTotalIsNoQuote) {
+  for (const char* total : {"", "<TotalShipmentCharge><CurrencyCode>USD</CurrencyCode></TotalShipmentCharge>"}) {
+    SCOPED_TRACE(total);
+    auto doc = xml::Document::Parse(
+        std::string(R"(<FreightRateResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/FreightRate/v1.0">)") +
+        "<Service><Code>308</Code></Service>" + total +
+        "<Rate><Type><Code>DSCNT</Code></Type><Factor><Value>1</Value></Factor></Rate></FreightRateResponse>");
+    ASSERT_TRUE(doc);
+    std::string err;
+    auto answer = freight::FreightRateResponse::Decode(doc->Root(), &err);
+    ASSERT_TRUE(answer) << err;
+    shipping::Rates rates = MapFreightRateResponse(*answer);
+    EXPECT_FALSE(rates.Rates.present());
+    ASSERT_EQ(rates.Errors.size(), 1u);
+    EXPECT_EQ(rates.Errors[0].Description,
+              "the carrier gave no price for UPS Freight LTL (service 308); it is left out of the rates");
+  }
 }
 
 }  // namespace

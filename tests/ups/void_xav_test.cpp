@@ -6,6 +6,7 @@
 
 #include "tests/mock/mock_carrier.h"
 #include "tests/ups/ups_test_util.h"
+#include "transport/http.h"
 #include "ups/carrier.h"
 
 namespace zv::ups {
@@ -111,6 +112,20 @@ TEST(UpsConventions, Amounts) {
   EXPECT_EQ(ReadIntegerOrZero(std::string_view("4")), 4);
   EXPECT_EQ(ReadIntegerOrZero(std::string_view("4.5")), 0);
   EXPECT_EQ(ReadAmountOrZeroText("x"), 0);
+  EXPECT_EQ(ReadAmountOrZeroText(" 4.25 "), 4.25);
+
+  // Texts the number parser takes for values that are not finite numbers
+  // are unreadable like any other text.
+  for (const char* text : {"NaN", "nan", "-nan", "inf", "+inf", "-Infinity", "infinity", "1e400"}) {
+    SCOPED_TRACE(text);
+    auto d = xml::Document::Parse(std::string("<v>") + text + "</v>");
+    ASSERT_TRUE(d);
+    err.clear();
+    EXPECT_FALSE(ReadAmount(d->Root(), &err).has_value());
+    EXPECT_NE(err.find(text), std::string::npos) << err;
+    EXPECT_EQ(ReadAmountOrZero(d->Root()), 0);
+    EXPECT_EQ(ReadAmountOrZeroText(text), 0);
+  }
 }
 
 // --- void --------------------------------------------------------------------
@@ -147,7 +162,8 @@ TEST(UpsVoidAnswer, WithoutSummaryStatusIsAnError) {
   shipping::VoidShipment v = MapVoidResponse(*answer);
   ASSERT_EQ(v.Errors.size(), 1u);
   EXPECT_EQ(v.Errors[0].Code, "");
-  EXPECT_EQ(v.Errors[0].Description, "the answer holds no void status");
+  // The void went out and nothing says how it ended.
+  EXPECT_EQ(v.Errors[0].Description, transport::MayHaveActed("the answer holds no void status"));
   EXPECT_EQ(v.StatusCode, "");
 }
 

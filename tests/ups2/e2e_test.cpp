@@ -14,6 +14,7 @@
 #include "tests/mock/mock_carrier.h"
 #include "tests/support/e2e.h"
 #include "tests/ups2/ups2_test_util.h"
+#include "transport/http.h"
 
 namespace zv::ups {
 namespace {
@@ -155,6 +156,10 @@ TEST_F(UpsEndToEnd, MockFaultsOnSoapActions) {
                                 mock::Fault::kNotHttp,      mock::Fault::kCloseMidBody,
                                 mock::Fault::kCloseNoAnswer};
   for (const char* action : {"submitshipment", "pickuprate", "createpickup", "pickupstatus", "cancelpickup"}) {
+    // Every one of these faults comes after the request went out: a booking
+    // or cancellation may have been made; a reading says nothing of the kind.
+    const std::string name = action;
+    const bool changes = name == "submitshipment" || name == "createpickup" || name == "cancelpickup";
     for (mock::Fault f : faults) {
       SCOPED_TRACE(std::string(action) + " fault " + std::to_string(static_cast<int>(f)));
       mock_.Enqueue({.Status = 502, .Headers = kXml, .Body = {}, .Mode = f});
@@ -162,7 +167,14 @@ TEST_F(UpsEndToEnd, MockFaultsOnSoapActions) {
       ASSERT_EQ(r.code(), 200) << r.text;
       ASSERT_TRUE(r.data()["errors"].IsArray()) << r.text;
       EXPECT_EQ(r.data()["errors"].Size(), 1u);
-      EXPECT_FALSE(r.str(r.data()["errors"][0]["description"]).empty());
+      const std::string desc = r.str(r.data()["errors"][0]["description"]);
+      EXPECT_FALSE(desc.empty());
+      if (changes) {
+        EXPECT_TRUE(desc.ends_with(transport::kMayHaveActed)) << desc;
+        EXPECT_GT(desc.size(), transport::kMayHaveActed.size()) << desc;
+      } else {
+        EXPECT_EQ(desc.find(transport::kMayHaveActed), std::string::npos) << desc;
+      }
       EXPECT_EQ(r.transaction_count(), 1u);
       if (std::string(action) == "cancelpickup") {
         EXPECT_FALSE(r.data()["canceled"].GetBool()) << r.text;
@@ -224,17 +236,128 @@ TEST_F(UpsEndToEnd, Pickups) {
   EXPECT_NE(seen[3].Body.find("<PRN>2923843QRO0</PRN>"), std::string::npos);
 }
 
+// Only a cancellation answer cancels: an answer that holds none confirms
+// nothing, and the pickup may or may not be cancelled.
 TEST_F(UpsEndToEnd, CancelPickupEmptyAnswers) {
-  mock_.Enqueue({.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody});
-  Call ok("cancelpickup", R"("pickup_id":"P")");
-  EXPECT_TRUE(ok.data()["canceled"].GetBool()) << ok.text;
-  EXPECT_TRUE(ok.data()["errors"].IsNull());
+  const std::string nothing = transport::MayHaveActed("the carrier answered nothing");
+  struct Case {
+    const char* name;
+    mock::Answer answer;
+    bool canceled;
+    std::string entry;
+  };
+  const Case cases[] = {
+      {"no bytes", {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody}, false, nothing},
+      {"empty Body", {.Status = 200, .Headers = kXml, .Body = Envelope("")}, false, nothing},
+      {"no Body",
+       {.Status = 200, .Headers = kXml,
+        .Body = "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Header/>"
+                "</soapenv:Envelope>"},
+       false, nothing},
+      {"empty with an error status", {.Status = 503, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody},
+       false, transport::MayHaveActed("HTTP 503")},
+      {"another answer", {.Status = 200, .Headers = kXml, .Body = Fixture("pickup_create_success.xml")}, false, ""},
+      {"stated failure",
+       {.Status = 200, .Headers = kXml,
+        .Body = Envelope(std::string("<PickupCancelResponse ") + kNS +
+                         "><Response><ResponseStatus><Code>0</Code><Description>Failure</Description>"
+                         "</ResponseStatus></Response></PickupCancelResponse>")},
+       false, "the carrier did not confirm the cancellation: status 0 (Failure)"},
+      {"cancellation without status",
+       {.Status = 200, .Headers = kXml, .Body = Envelope(std::string("<PickupCancelResponse ") + kNS + "/>")}, true,
+       ""},
+      {"recorded success", {.Status = 200, .Headers = kXml, .Body = Fixture("pickup_cancel_success.xml")}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mock_.Enqueue(c.answer);
+    Call r("cancelpickup", R"("pickup_id":"P")");
+    ASSERT_EQ(r.code(), 200) << r.text;
+    EXPECT_EQ(r.data()["canceled"].GetBool(), c.canceled) << r.text;
+    EXPECT_EQ(r.transaction_count(), 1u);
+    if (c.canceled) {
+      EXPECT_TRUE(r.data()["errors"].IsNull()) << r.text;
+      continue;
+    }
+    ASSERT_TRUE(r.data()["errors"].IsArray()) << r.text;
+    ASSERT_EQ(r.data()["errors"].Size(), 1u);
+    const std::string desc = r.str(r.data()["errors"][0]["description"]);
+    if (c.entry.empty()) {
+      // Not a cancellation answer: the reading failure, and the warning.
+      EXPECT_NE(desc.find("PickupCancelResponse"), std::string::npos) << desc;
+      EXPECT_TRUE(desc.ends_with(transport::kMayHaveActed)) << desc;
+    } else {
+      EXPECT_EQ(desc, c.entry);
+    }
+  }
+}
 
-  mock_.Enqueue({.Status = 503, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody});
-  Call failed("cancelpickup", R"("pickup_id":"P")");
-  EXPECT_FALSE(failed.data()["canceled"].GetBool()) << failed.text;
-  ASSERT_TRUE(failed.data()["errors"].IsArray());
-  EXPECT_NE(failed.str(failed.data()["errors"][0]["description"]).find("503"), std::string::npos);
+// A booking that confirms nothing, or only half, is never a plain success.
+TEST_F(UpsEndToEnd, BookingsThatConfirmNothing) {
+  mock_.Enqueue({.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody});
+  Call empty("createpickup", "");
+  ASSERT_TRUE(empty.data()["errors"].IsArray()) << empty.text;
+  EXPECT_EQ(empty.str(empty.data()["errors"][0]["description"]), transport::MayHaveActed("empty response"));
+
+  mock_.Enqueue(200,
+                Envelope(std::string("<PickupCreationResponse ") + kNS + "><RateStatus/></PickupCreationResponse>"),
+                kXml);
+  Call no_prn("createpickup", "");
+  EXPECT_EQ(no_prn.str(no_prn.data()["pickup_id"]), "");
+  ASSERT_TRUE(no_prn.data()["errors"].IsArray()) << no_prn.text;
+  EXPECT_EQ(no_prn.str(no_prn.data()["errors"][0]["description"]),
+            transport::MayHaveActed("the answer holds no pickup request number"));
+
+  mock_.Enqueue(200, Envelope(""), kXml);
+  Call ship("submitshipment", kShipment);
+  ASSERT_TRUE(ship.data()["errors"].IsArray()) << ship.text;
+  EXPECT_EQ(ship.str(ship.data()["errors"][0]["description"]), transport::MayHaveActed("empty response"));
+  EXPECT_EQ(ship.str(ship.data()["errors"][0]["type"]), "Error");
+}
+
+// A booking answer cut off mid-body: the exchange fails with the carrier's
+// action unknown, and the record keeps what arrived (the shipment number
+// among it).
+TEST_F(UpsEndToEnd, SubmitShipmentCutOffKeepsWhatArrived) {
+  const std::string answer = Fixture("ship_success.xml");
+  mock_.Enqueue({.Status = 200, .Headers = kXml, .Body = answer, .Mode = mock::Fault::kCloseMidBody});
+  Call r("submitshipment", kShipment);
+  ASSERT_EQ(r.code(), 200) << r.text;
+  ASSERT_TRUE(r.data()["errors"].IsArray()) << r.text;
+  ASSERT_EQ(r.data()["errors"].Size(), 1u);
+  EXPECT_TRUE(r.str(r.data()["errors"][0]["description"]).ends_with(transport::kMayHaveActed));
+  EXPECT_TRUE(r.data()["packages"].IsNull());
+  ASSERT_EQ(r.transaction_count(), 1u);
+  const std::string kept = r.str(r.transactions()[0]["response"]);
+  EXPECT_FALSE(kept.empty());
+  EXPECT_LT(kept.size(), answer.size());
+  EXPECT_EQ(answer.rfind(kept, 0), 0u);  // a prefix of the answer
+}
+
+// One unreadable amount in a booking answer: the booking and its label stay
+// (the response envelope cannot carry a number that is not finite).
+TEST_F(UpsEndToEnd, SubmitShipmentWithNonFiniteAmounts) {
+  for (const char* bad : {"NaN", "inf", "-infinity"}) {
+    SCOPED_TRACE(bad);
+    std::string answer = Fixture("ship_success.xml");
+    // Every 88.12 of the answer (the total charges among them).
+    const std::string total = "<ship:MonetaryValue>88.12</ship:MonetaryValue>";
+    ASSERT_NE(answer.find(total), std::string::npos);
+    for (size_t at = answer.find(total); at != std::string::npos; at = answer.find(total))
+      answer.replace(at, total.size(), std::string("<ship:MonetaryValue>") + bad + "</ship:MonetaryValue>");
+    mock_.Enqueue(200, answer, kXml);
+    Call r("submitshipment", kShipment);
+    ASSERT_EQ(r.code(), 200) << r.text;
+    EXPECT_EQ(r.str(r.data()["tracking_number"]), "1ZWA82900191640782");
+    ASSERT_TRUE(r.data()["packages"].IsArray()) << r.text;
+    EXPECT_GT(r.str(r.data()["packages"][0]["label"]).size(), 1000u);
+    EXPECT_EQ(r.data()["charges"].GetDouble(), 0);
+    ASSERT_TRUE(r.data()["errors"].IsArray()) << r.text;
+    bool named = false;
+    for (const auto& e : r.data()["errors"].GetArray())
+      named |= r.str(e["type"]) == "Warning" && r.str(e["description"]).find(bad) != std::string::npos;
+    EXPECT_TRUE(named) << r.text;
+  }
 }
 
 constexpr const char* kLocatorAnswer =
@@ -374,6 +497,30 @@ TEST_F(UpsEndToEnd, GetSubscriptionBrokenPages) {
   EXPECT_EQ(lost.code(), 500) << lost.text;
   EXPECT_TRUE(lost.data().IsNull());
   EXPECT_EQ(lost.transaction_count(), 1u);
+}
+
+// The carrier marks subscription files read as it hands them out: a page
+// request is never sent twice, not even when a kept-alive connection drops
+// it. A Locator search only reads and may go again.
+TEST_F(UpsEndToEnd, OnlyTheLocatorIsSentAgainOnADroppedConnection) {
+  mock_.Enqueue(200, QVPage("T1", "BM"), kXml);
+  mock_.Enqueue({.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kCloseNoAnswer});
+  mock_.Enqueue(200, QVPage("T2", ""), kXml);
+  Call qv("getsubscription", R"("subscription_name":"S")");
+  EXPECT_EQ(qv.code(), 500) << qv.text;
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[1].Connection, seen[0].Connection);
+  mock_.Clear();
+
+  mock_.Enqueue(200, kLocatorAnswer, kXml);
+  Call warm("findlocations", "");
+  ASSERT_EQ(warm.code(), 200) << warm.text;
+  mock_.Enqueue({.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kCloseNoAnswer});
+  mock_.Enqueue(200, kLocatorAnswer, kXml);
+  Call again("findlocations", "");
+  EXPECT_EQ(again.code(), 200) << again.text;
+  EXPECT_EQ(mock_.Requests().size(), 3u);
 }
 
 // "test" (debug_mode) picks the test host for the SOAP and the XML services;

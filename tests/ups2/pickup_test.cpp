@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ups2/ups2_test_util.h"
+#include "transport/http.h"
 #include "ups/service/pickup/pickup.h"
 
 namespace zv::ups {
@@ -74,9 +75,64 @@ TEST(UpsPickupAnswers, RecordedCreationAndCancel) {
   EXPECT_EQ(c.PickupId, "2923843QRO0");
   EXPECT_FALSE(c.Errors.present());
 
-  EXPECT_TRUE(pickup::PickupCancelResponse::Decode(BodyContent(Fixture("pickup_cancel_success.xml")), &error));
+  auto canceled = pickup::PickupCancelResponse::Decode(BodyContent(Fixture("pickup_cancel_success.xml")), &error);
+  ASSERT_TRUE(canceled.has_value()) << error;
+  EXPECT_EQ(canceled->StatusCode, "1");
+  shipping::PickupCancelResponse x = pickup::MapPickupCancelResponse(*canceled);
+  EXPECT_TRUE(x.Canceled);
+  EXPECT_FALSE(x.Errors.present());
   // The creation answer is no cancellation answer.
   EXPECT_FALSE(pickup::PickupCancelResponse::Decode(BodyContent(Fixture("pickup_create_success.xml")), &error));
+}
+
+// A booking answer without its pickup request number books nothing anyone
+// can find: an entry, since the carrier may have booked it.
+TEST(UpsPickupAnswers, CreationWithoutPRN) {
+  for (const char* prn : {"", "<PRN></PRN>", "<PRN> </PRN>"}) {
+    SCOPED_TRACE(prn);
+    std::string error;
+    auto r = pickup::PickupCreationResponse::Decode(
+        test2::Root("<PickupCreationResponse" + kNS + ">" + prn + "</PickupCreationResponse>"), &error);
+    ASSERT_TRUE(r.has_value()) << error;
+    shipping::PickupCreateResponse c = pickup::MapPickupCreationResponse(*r);
+    ASSERT_EQ(c.Errors.size(), 1u);
+    EXPECT_EQ(c.Errors[0].Description, transport::MayHaveActed("the answer holds no pickup request number"));
+  }
+}
+
+// "canceled" only for a stated success, or a cancellation answer that
+// states no status at all.
+TEST(UpsPickupAnswers, CancelStatus) {
+  struct Case {
+    const char* response;
+    bool canceled;
+    const char* entry;
+  };
+  const Case cases[] = {
+      {"", true, ""},
+      {"<Response><ResponseStatus><Code>1</Code><Description>Success</Description></ResponseStatus></Response>", true,
+       ""},
+      {"<Response><ResponseStatus><Code> 1 </Code></ResponseStatus></Response>", true, ""},
+      {"<Response><ResponseStatus><Code>0</Code><Description>Failure</Description></ResponseStatus></Response>",
+       false, "the carrier did not confirm the cancellation: status 0 (Failure)"},
+      {"<Response><ResponseStatus><Code></Code></ResponseStatus></Response>", false,
+       "the carrier did not confirm the cancellation: status "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.response);
+    std::string error;
+    auto r = pickup::PickupCancelResponse::Decode(
+        test2::Root("<PickupCancelResponse" + kNS + ">" + c.response + "</PickupCancelResponse>"), &error);
+    ASSERT_TRUE(r.has_value()) << error;
+    shipping::PickupCancelResponse m = pickup::MapPickupCancelResponse(*r);
+    EXPECT_EQ(m.Canceled, c.canceled);
+    if (*c.entry) {
+      ASSERT_EQ(m.Errors.size(), 1u);
+      EXPECT_EQ(m.Errors[0].Description, c.entry);
+    } else {
+      EXPECT_FALSE(m.Errors.present());
+    }
+  }
 }
 
 TEST(UpsPickupAnswers, RateTotal) {

@@ -2,9 +2,13 @@
 // conversions.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "helpers/base64.h"
 #include "helpers/image_codec.h"
 #include "tests/ups2/ups2_test_util.h"
+#include "transport/http.h"
 #include "ups/service/ship/ship.h"
 
 namespace zv::ups {
@@ -118,12 +122,25 @@ TEST(UpsShipmentAnswer, ReceiptsFormsAndNegotiatedCharges) {
   ASSERT_EQ(s.Packages[1].Documents.size(), 1u);
   EXPECT_EQ(s.Packages[1].Documents[0].Media, "UkVDMQ==");
 
-  // Negotiated charges asked for but absent read as zero.
-  EXPECT_EQ(Map(Answer("<ShipmentCharges><TotalCharges><MonetaryValue>9</MonetaryValue></TotalCharges>"
-                       "</ShipmentCharges>"),
-                R"({"negotiated_rates":true})")
-                .Charges,
-            0);
+  EXPECT_FALSE(s.Errors.present());
+
+  // Negotiated charges asked for but absent: the billed total stands in,
+  // and an entry says so.
+  for (const char* negotiated : {"", "<NegotiatedRateCharges/>",
+                                 "<NegotiatedRateCharges><TotalCharge><CurrencyCode>USD</CurrencyCode></TotalCharge>"
+                                 "</NegotiatedRateCharges>"}) {
+    SCOPED_TRACE(negotiated);
+    shipping::Shipment total = Map(Answer("<ShipmentCharges><TotalCharges><MonetaryValue>9</MonetaryValue>"
+                                          "</TotalCharges></ShipmentCharges>" + std::string(negotiated) +
+                                          "<ShipmentIdentificationNumber>1ZN</ShipmentIdentificationNumber>" +
+                                          PackageResult("1ZN", "GIF", "R0lGODlh")),
+                                   R"({"negotiated_rates":true})");
+    EXPECT_EQ(total.Charges, 9);
+    ASSERT_EQ(total.Errors.size(), 1u);
+    EXPECT_EQ(total.Errors[0].Description, "no negotiated charges in the answer; total charges shown");
+    EXPECT_EQ(total.Errors[0].Type, "Warning");
+    EXPECT_EQ(total.TrackingNumber, "1ZN");
+  }
 }
 
 TEST(UpsShipmentAnswer, NoPackagesDropsTheForm) {
@@ -134,14 +151,82 @@ TEST(UpsShipmentAnswer, NoPackagesDropsTheForm) {
   EXPECT_EQ(s.TrackingNumber, "1Z");
 }
 
+// A booked shipment keeps what was read; each amount that does not read is
+// a "Warning" entry naming the element, and counts as 0.
 TEST(UpsShipmentAnswer, UnreadableAmountsKeepTheLabels) {
-  shipping::Shipment s = Map(Answer("<ShipmentCharges><TotalCharges><MonetaryValue>lots</MonetaryValue>"
-                                    "</TotalCharges></ShipmentCharges><BillingWeight><Weight>?</Weight></BillingWeight>" +
-                                    PackageResult("1ZA", "GIF", "R0lGODlh")),
-                             R"({})");
-  EXPECT_EQ(s.Charges, 0);
-  ASSERT_EQ(s.Packages.size(), 1u);
-  EXPECT_EQ(s.Packages[0].Label, "R0lGODlh");
+  struct Case {
+    const char* name;
+    std::string results;
+    const char* json;
+    double charges;
+    double billing_weight;
+    std::vector<std::string> warnings;
+  };
+  const std::string total = "<ShipmentCharges><TotalCharges><MonetaryValue>";
+  const std::string end_total = "</MonetaryValue></TotalCharges></ShipmentCharges>";
+  const Case cases[] = {
+      {"words", total + "lots" + end_total + "<BillingWeight><Weight>?</Weight></BillingWeight>", "{}", 0, 0,
+       {"cannot read \"lots\" of ShipmentCharges/TotalCharges/MonetaryValue as a number; it is taken as 0",
+        "cannot read \"?\" of BillingWeight/Weight as a number; it is taken as 0"}},
+      {"not a number", total + "NaN" + end_total + "<BillingWeight><Weight>2.5</Weight></BillingWeight>", "{}", 0,
+       2.5, {"cannot read \"NaN\" of ShipmentCharges/TotalCharges/MonetaryValue as a number; it is taken as 0"}},
+      {"infinite weight", total + "12.40" + end_total + "<BillingWeight><Weight>inf</Weight></BillingWeight>", "{}",
+       12.4, 0, {"cannot read \"inf\" of BillingWeight/Weight as a number; it is taken as 0"}},
+      {"blanks around a number are read", total + " 12.40 " + end_total, "{}", 12.4, 0, {}},
+      {"negotiated infinity", total + "12.40" + end_total +
+           "<NegotiatedRateCharges><TotalCharge><MonetaryValue>-Infinity</MonetaryValue></TotalCharge>"
+           "</NegotiatedRateCharges>",
+       R"({"negotiated_rates":true})", 0, 0,
+       {"cannot read \"-Infinity\" of NegotiatedRateCharges/TotalCharge/MonetaryValue as a number; it is taken "
+        "as 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shipping::Shipment s = Map(Answer(c.results + "<ShipmentIdentificationNumber>1ZS</ShipmentIdentificationNumber>" +
+                                      PackageResult("1ZA", "GIF", "R0lGODlh")),
+                               c.json);
+    EXPECT_EQ(s.Charges, c.charges);
+    EXPECT_EQ(s.BillingWeight, c.billing_weight);
+    EXPECT_EQ(s.TrackingNumber, "1ZS");
+    ASSERT_EQ(s.Packages.size(), 1u);
+    EXPECT_EQ(s.Packages[0].TrackingNumber, "1ZA");
+    EXPECT_EQ(s.Packages[0].Label, "R0lGODlh");
+    ASSERT_EQ(s.Errors.size(), c.warnings.size());
+    for (size_t i = 0; i < c.warnings.size(); ++i) {
+      EXPECT_EQ(s.Errors[i].Description, c.warnings[i]);
+      EXPECT_EQ(s.Errors[i].Type, "Warning");
+      EXPECT_EQ(s.Errors[i].Code, "");
+    }
+  }
+}
+
+// What the answer leaves out is said: a package without label, an answer
+// that names no booking at all.
+TEST(UpsShipmentAnswer, MissingLabelsAndBookings) {
+  shipping::Shipment s =
+      Map(Answer("<ShipmentIdentificationNumber>1ZS</ShipmentIdentificationNumber>" +
+                 PackageResult("1ZA", "GIF", "R0lGODlh") + PackageResult("1ZB", "GIF", "")),
+          R"({"image_type":"pdf"})");
+  ASSERT_EQ(s.Packages.size(), 2u);
+  EXPECT_EQ(s.Packages[1].TrackingNumber, "1ZB");
+  EXPECT_EQ(s.Packages[1].Label, "");
+  // The first label is no GIF: its conversion entry comes first.
+  ASSERT_EQ(s.Errors.size(), 2u);
+  EXPECT_NE(s.Errors[0].Description.find("1ZA"), std::string::npos);
+  EXPECT_EQ(s.Errors[1].Description, "the carrier sent no label for package 2");
+  EXPECT_EQ(s.Errors[1].Type, "Error");
+
+  for (const std::string& results : {std::string(), std::string("<ShipmentCharges><TotalCharges><MonetaryValue>9"
+                                                                  "</MonetaryValue></TotalCharges></ShipmentCharges>"),
+                                     PackageResult("", "GIF", "")}) {
+    SCOPED_TRACE(results);
+    shipping::Shipment none = Map(Answer(results), R"({})");
+    EXPECT_EQ(none.TrackingNumber, "");
+    ASSERT_FALSE(none.Errors.empty());
+    EXPECT_EQ(none.Errors.back().Description,
+              transport::MayHaveActed("the answer holds no shipment identification number"));
+    EXPECT_EQ(none.Errors.back().Type, "Error");
+  }
 }
 
 TEST(UpsShipmentAnswer, WrongRootIsAFailure) {

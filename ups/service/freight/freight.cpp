@@ -9,6 +9,7 @@ std::optional<FreightRateResponse> FreightRateResponse::Decode(const xml::Node& 
   FreightRateResponse r;
   r.ServiceCode = root.Text("Service/Code");
   r.CurrencyCode = root.Text("TotalShipmentCharge/CurrencyCode");
+  r.HasMonetaryValue = root.Path("TotalShipmentCharge/MonetaryValue").exists();
   auto total = ReadAmount(root.Path("TotalShipmentCharge/MonetaryValue"), error);
   if (!total) return std::nullopt;
   r.MonetaryValue = *total;

@@ -17,7 +17,7 @@ std::string BuildRequestText(std::string_view access_xml, const xml::Element& re
   return text;
 }
 
-Outcome Post(std::string_view path, const shipping::Params& params, const xml::Element& request) {
+Outcome Post(std::string_view path, const shipping::Params& params, const xml::Element& request, Replay replay) {
   const std::string url = EndpointURL(path, params.DebugMode);
   const std::string text = BuildRequestText(BuildAccessXML(params), request);
 
@@ -27,7 +27,7 @@ Outcome Post(std::string_view path, const shipping::Params& params, const xml::E
   http.Headers = {{"Content-Type", std::string(kContentType)}};
   http.Body = text;
   http.Proxy = transport::ProxyMode::kEnvironment;
-  http.Replayable = true;
+  http.Replayable = replay == Replay::kAllowed;
   http.CarriesCredentials = true;
 
   transport::HttpResponse resp = transport::Exchange(http);

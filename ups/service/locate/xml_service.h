@@ -31,9 +31,17 @@ struct Outcome {
   std::string Body;
 };
 
+// Whether the carrier may be sent a request twice. A Locator search only
+// reads; QVEvents marks the subscription files it hands out as read, so a
+// request sent again may skip a page.
+enum class Replay { kAllowed, kNever };
+
 // POSTs the request to the service path on the production host, or the test
 // host when "debug_mode" is set, through the environment's proxy settings.
-Outcome Post(std::string_view path, const shipping::Params& params, const xml::Element& request);
+// Replay::kAllowed may reuse a kept-alive connection (on which the transport
+// sends a dropped request again); kNever goes on a fresh connection and is
+// sent once.
+Outcome Post(std::string_view path, const shipping::Params& params, const xml::Element& request, Replay replay);
 
 // 2xx; also 0 (no status known).
 bool IsSuccessStatus(int64_t status);

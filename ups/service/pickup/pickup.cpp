@@ -1,5 +1,6 @@
 #include "ups/service/pickup/pickup.h"
 
+#include "transport/http.h"
 #include "ups/ups.h"
 
 namespace zv::ups::pickup {
@@ -7,6 +8,13 @@ namespace zv::ups::pickup {
 namespace {
 
 std::string_view YesNo(bool on) { return on ? "Y" : "N"; }
+
+std::string_view Trim(std::string_view s) {
+  const char* blanks = " \t\r\n";
+  const size_t b = s.find_first_not_of(blanks);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
 
 xml::Element Root(std::string name) { return xml::Element(std::move(name), Namespace(kPickupNS)); }
 
@@ -91,7 +99,12 @@ std::optional<PickupPendingStatusResponse> PickupPendingStatusResponse::Decode(c
 
 std::optional<PickupCancelResponse> PickupCancelResponse::Decode(const xml::Node& root, std::string* error) {
   if (!CheckRoot(root, "PickupCancelResponse", kPickupNS, error)) return std::nullopt;
-  return PickupCancelResponse{};
+  PickupCancelResponse r;
+  const xml::Node status = root.Path("Response/ResponseStatus");
+  r.HasStatusCode = status.Child("Code").exists();
+  r.StatusCode = status.Text("Code");
+  r.StatusDescription = status.Text("Description");
+  return r;
 }
 
 shipping::PickupRateResponse MapPickupRateResponse(const PickupRateResponse& answer) {
@@ -103,6 +116,20 @@ shipping::PickupRateResponse MapPickupRateResponse(const PickupRateResponse& ans
 shipping::PickupCreateResponse MapPickupCreationResponse(const PickupCreationResponse& answer) {
   shipping::PickupCreateResponse out;
   out.PickupId = answer.PRN;
+  if (Trim(answer.PRN).empty()) out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoPRN)));
+  return out;
+}
+
+shipping::PickupCancelResponse MapPickupCancelResponse(const PickupCancelResponse& answer) {
+  shipping::PickupCancelResponse out;
+  if (!answer.HasStatusCode || Trim(answer.StatusCode) == "1") {
+    out.Canceled = true;
+    return out;
+  }
+  // The carrier states another outcome than success: its own words.
+  std::string text = "the carrier did not confirm the cancellation: status " + answer.StatusCode;
+  if (!answer.StatusDescription.empty()) text += " (" + answer.StatusDescription + ")";
+  out.Errors.push_back(ErrorEntry(std::move(text)));
   return out;
 }
 

@@ -40,13 +40,23 @@ struct PickupPendingStatusResponse {
   static std::optional<PickupPendingStatusResponse> Decode(const xml::Node& root, std::string* error);
 };
 
-// PickupCancelResponse: nothing of it is read; only its root is checked.
+// PickupCancelResponse: its Response/ResponseStatus (Code and Description).
 struct PickupCancelResponse {
+  bool HasStatusCode = false;  // Response/ResponseStatus/Code present
+  std::string StatusCode;
+  std::string StatusDescription;
   static std::optional<PickupCancelResponse> Decode(const xml::Node& root, std::string* error);
 };
 
 shipping::PickupRateResponse MapPickupRateResponse(const PickupRateResponse& answer);
+// The pickup request number as pickup_id; an answer without one is an
+// entry saying the carrier may have booked the pickup.
 shipping::PickupCreateResponse MapPickupCreationResponse(const PickupCreationResponse& answer);
+// "canceled" only when the answer's status code, where given, is "1";
+// otherwise an entry with the carrier's code and description.
+shipping::PickupCancelResponse MapPickupCancelResponse(const PickupCancelResponse& answer);
+
+inline constexpr std::string_view kNoPRN = "the answer holds no pickup request number";
 shipping::PickupStatusResponse MapPickupPendingStatusResponse(const PickupPendingStatusResponse& answer);
 
 }  // namespace zv::ups::pickup

@@ -10,6 +10,7 @@ bool ReadCharge(const xml::Node& n, Charge* out, std::string* error) {
   out->Present = n.exists();
   out->Code = n.Text("Code");
   out->CurrencyCode = n.Text("CurrencyCode");
+  out->HasValue = n.Child("MonetaryValue").exists();
   auto v = ReadAmount(n.Child("MonetaryValue"), error);
   if (!v) return false;
   out->MonetaryValue = *v;

@@ -2,6 +2,7 @@
 
 #include "helpers/helpers.h"
 #include "helpers/label.h"
+#include "transport/http.h"
 #include "ups/carrier.h"
 #include "ups/service/ship/forms.h"
 #include "ups/ups.h"
@@ -200,9 +201,19 @@ std::optional<ShipmentResponse> ShipmentResponse::Decode(const xml::Node& root, 
   if (!CheckRoot(root, "ShipmentResponse", kShipNS, error)) return std::nullopt;
   ShipmentResponse r;
   xml::Node results = root.Child("ShipmentResults");
-  r.TotalCharges = ReadAmountOrZero(results.Path("ShipmentCharges/TotalCharges/MonetaryValue"));
-  r.NegotiatedTotalCharge = ReadAmountOrZero(results.Path("NegotiatedRateCharges/TotalCharge/MonetaryValue"));
-  r.BillingWeight = ReadAmountOrZero(results.Path("BillingWeight/Weight"));
+  // An amount that does not read is kept as 0 and named: the booking stands.
+  auto amount = [&](std::string_view path) {
+    const xml::Node n = results.Path(path);
+    std::string why;
+    if (auto v = ReadAmount(n, &why)) return *v;
+    r.Unreadable.push_back("cannot read \"" + n.Text() + "\" of " + std::string(path) +
+                           " as a number; it is taken as 0");
+    return 0.0;
+  };
+  r.TotalCharges = amount("ShipmentCharges/TotalCharges/MonetaryValue");
+  r.HasNegotiatedCharge = results.Path("NegotiatedRateCharges/TotalCharge/MonetaryValue").exists();
+  r.NegotiatedTotalCharge = amount("NegotiatedRateCharges/TotalCharge/MonetaryValue");
+  r.BillingWeight = amount("BillingWeight/Weight");
   r.ShipmentIdentificationNumber = results.Text("ShipmentIdentificationNumber");
   for (const xml::Node& pkg : results.Children("PackageResults")) {
     PackageResult out;
@@ -223,14 +234,25 @@ std::optional<ShipmentResponse> ShipmentResponse::Decode(const xml::Node& root, 
 shipping::Shipment MapShipmentResponse(const ShipmentResponse& answer, const Prepared& shipment) {
   const shipping::Params& p = shipment.Params;
   shipping::Shipment out;
-  out.Charges = p.NegotiatedRates ? answer.NegotiatedTotalCharge : answer.TotalCharges;
+  out.Charges = answer.TotalCharges;
+  if (p.NegotiatedRates) {
+    // A billed shipment is never shown at 0 because the negotiated part is
+    // missing: the total charges stand in, and the entry says so.
+    if (answer.HasNegotiatedCharge)
+      out.Charges = answer.NegotiatedTotalCharge;
+    else
+      out.Errors.push_back(ErrorEntry(std::string(kNoNegotiatedCharges), "Warning"));
+  }
   out.BillingWeight = answer.BillingWeight;
   out.TrackingNumber = answer.ShipmentIdentificationNumber;
   out.ShipmentId = answer.ShipmentIdentificationNumber;
   const bool png = helpers::ToLower(p.ImageType) == "png";
   const bool page4x6 = p.LabelWidth == "4" && p.LabelHeight == "6";
 
-  for (const PackageResult& result : answer.Packages) {
+  bool any_tracking = false;
+  for (size_t i = 0; i < answer.Packages.size(); ++i) {
+    const PackageResult& result = answer.Packages[i];
+    if (!result.TrackingNumber.empty()) any_tracking = true;
     shipping::ShipmentPackage pkg;
     if (!answer.ControlLogReceipts.empty()) {
       shipping::Document receipt;
@@ -240,7 +262,10 @@ shipping::Shipment MapShipmentResponse(const ShipmentResponse& answer, const Pre
     }
     pkg.Label = png ? helpers::RotateBase64Image90(result.GraphicImage) : result.GraphicImage;
     pkg.LabelFormat = helpers::ConvertLabelTypeToMIME(result.LabelFormatCode);
-    if (shipment.PDF) {
+    if (result.GraphicImage.empty()) {
+      // Booked without a label: the package stays with its tracking number.
+      out.Errors.push_back(ErrorEntry("the carrier sent no label for package " + std::to_string(i + 1), "Error"));
+    } else if (shipment.PDF) {
       std::string why;
       std::optional<std::string> pdf = page4x6 ? helpers::TryImageTo4x6PDF(result.GraphicImage, &why)
                                                : helpers::TryImageToPDF(result.GraphicImage, &why);
@@ -268,6 +293,10 @@ shipping::Shipment MapShipmentResponse(const ShipmentResponse& answer, const Pre
     form.Media = answer.FormImage;
     out.Packages[0].Documents.push_back(std::move(form));
   }
+  // Nothing in the answer names the booking, yet the request went out.
+  if (answer.ShipmentIdentificationNumber.empty() && !any_tracking)
+    out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoShipmentNumber), "Error"));
+  for (const std::string& why : answer.Unreadable) out.Errors.push_back(ErrorEntry(why, "Warning"));
   return out;
 }
 

@@ -45,7 +45,11 @@ struct PackageResult {
 struct ShipmentResponse {
   double TotalCharges = 0;            // ShipmentCharges/TotalCharges/MonetaryValue
   double NegotiatedTotalCharge = 0;   // NegotiatedRateCharges/TotalCharge/MonetaryValue
+  bool HasNegotiatedCharge = false;   // that element is present
   double BillingWeight = 0;           // BillingWeight/Weight
+  // One text per amount above that does not read as a number (it is kept
+  // as 0), naming the element.
+  std::vector<std::string> Unreadable;
   std::string ShipmentIdentificationNumber;
   std::vector<PackageResult> Packages;
   std::vector<std::string> ControlLogReceipts;  // each ControlLogReceipt/GraphicImage
@@ -54,16 +58,24 @@ struct ShipmentResponse {
   std::string FormImage;                        // Form/Image/GraphicImage
 
   // The root must be ShipmentResponse in the Ship namespace. Amounts that
-  // are not numbers read as 0: a booked shipment's labels are never dropped
-  // for an unreadable charge.
+  // are not finite numbers read as 0 and are listed in Unreadable: a booked
+  // shipment's labels are never dropped for an unreadable charge.
   static std::optional<ShipmentResponse> Decode(const xml::Node& root, std::string* error);
 };
 
-// The Shipment record: charges (negotiated when "negotiated_rates"), billing
-// weight, identification number, and per package its tracking number,
-// label (turned for PNG, placed on a PDF page for PDF) and documents. A
-// label that cannot be converted to PDF is kept as received, with its own
-// format, and an entry in "errors" says so.
+// The Shipment record: charges (negotiated when "negotiated_rates", the
+// total charges with a "Warning" entry when the answer holds no negotiated
+// charge), billing weight, identification number, and per package its
+// tracking number, label (turned for PNG, placed on a PDF page for PDF) and
+// documents. A label that cannot be converted to PDF is kept as received,
+// with its own format, and an entry in "errors" says so; a package without
+// label image is kept with an entry. An unreadable amount is a "Warning"
+// entry. An answer that names no shipment and no package is an error entry
+// saying the carrier may have booked it.
 shipping::Shipment MapShipmentResponse(const ShipmentResponse& answer, const Prepared& shipment);
+
+// Entry texts of the mapping.
+inline constexpr std::string_view kNoNegotiatedCharges = "no negotiated charges in the answer; total charges shown";
+inline constexpr std::string_view kNoShipmentNumber = "the answer holds no shipment identification number";
 
 }  // namespace zv::ups::ship
