@@ -1,9 +1,8 @@
 // Postage labels: GetRates, CreateIndicium and the label downloads.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <mutex>
-
-#include <algorithm>
 
 #include "helpers/helpers.h"
 #include "stamps/carrier.h"
