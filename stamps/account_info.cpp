@@ -13,6 +13,8 @@ std::optional<GetAccountInfoResponse> GetAccountInfoResponse::Decode(const xml::
   GetAccountInfoResponse out;
   xml::Node balance = root.Path("AccountInfo/PostageBalance");
   out.HasBalance = static_cast<bool>(balance);
+  out.HasAvailablePostage = balance.Child("AvailablePostage").exists();
+  out.HasControlTotal = balance.Child("ControlTotal").exists();
   out.AvailablePostage = r.Decimal(balance, "AvailablePostage");
   out.ControlTotal = r.Decimal(balance, "ControlTotal");
   if (!r.ok()) {
@@ -31,7 +33,7 @@ shipping::OpResult Carrier::AccountInfo() {
   r.Response.Transactions.push_back(call.Ex.Transaction);
   if (!call.ok()) {
     out.Errors.push_back(ErrorEntry(*call.Ex.Error, "Error"));
-  } else if (!call.Reply->HasBalance) {
+  } else if (!call.Reply->HasBalance || !call.Reply->HasAvailablePostage) {
     // No balance was read: 0 would pass for an empty account.
     out.Errors.push_back(ErrorEntry(std::string(kAccountInfoNotRead), "Error"));
   } else {

@@ -22,6 +22,7 @@ std::optional<CleanseAddressResponse> CleanseAddressResponse::Decode(const xml::
   AnswerReader r;
   CleanseAddressResponse out;
   xml::Node a = root.Child("Address");
+  out.HasAddress = a.exists();
   out.Address1 = a.Text("Address1");
   out.Address2 = a.Text("Address2");
   out.Address3 = a.Text("Address3");
@@ -66,6 +67,13 @@ shipping::OpResult Carrier::ValidateAddress() {
   if (!call.ok()) {
     shipping::AddressValidation out;
     out.Errors.push_back(ErrorEntry(*call.Ex.Error));
+    r.Response.Data = std::move(out);
+    return r;
+  }
+  // An answer without an address checked nothing.
+  if (call.Empty || !call.Reply->HasAddress) {
+    shipping::AddressValidation out;
+    out.Errors.push_back(ErrorEntry(std::string(call.Empty ? kAddressNotChecked : kAnswerHoldsNoAddress)));
     r.Response.Data = std::move(out);
     return r;
   }

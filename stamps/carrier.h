@@ -41,8 +41,15 @@ std::string ServiceName(std::string_view service_type);
 // A whole decimal number, else 0 ("1-3" -> 0).
 int64_t DeliveryDays(std::string_view deliver_days);
 // Every rate of the answer with the add-ons named in `addons` priced in,
-// each add-on code once.
+// each add-on code once. A rate without its Amount is left out; one entry
+// names the services left out.
 shipping::Rates MapRates(const GetRatesResponse& answer, const std::vector<std::string>& addons);
+// A rate answer that quotes nothing is not "no rates": the empty answer and
+// one without a Rates list are entries. An empty Rates list is no rates.
+inline constexpr std::string_view kNoRatesRead = "empty response: the rates were not read";
+inline constexpr std::string_view kAnswerHoldsNoRates = "the answer holds no rates";
+// Why a GetRates exchange that succeeded quotes nothing, or nullopt.
+std::optional<std::string> NoRates(const Outcome<GetRatesResponse>& call);
 
 // --- labels (shipment.cpp) ---
 inline constexpr std::string_view kRateNotAvailable =
@@ -58,6 +65,16 @@ const RateV14* ChooseRate(const GetRatesResponse& answer, std::string_view servi
 // quote priced.
 xml::Element BuildCreateIndiciumRequest(const shipping::Params& params, const RateV14& rate,
                                         std::string_view integration_id, std::string_view integrator_tx_id);
+// Why a label request is refused before anything is sent, or nullopt: a
+// customs quantity (when customs lines are sent) that is negative, not
+// finite or beyond the 64-bit range.
+inline constexpr std::string_view kCustomsQuantityOutOfRange = "customs quantity out of range";
+std::optional<std::string> RefuseLabelRequest(const shipping::Params& params);
+inline constexpr std::string_view kNoLabelURL = "the answer holds no label URL";
+inline constexpr std::string_view kNoLabelCharge = "the answer gives no charge for the label (Rate/Amount); charges shown as 0";
+// The "Warning" entries of a label answer whose echoed Rate does not read
+// whole: one per value that does not read, and one when it gives no charge.
+std::vector<std::string> LabelWarnings(const CreateIndiciumResponse& answer);
 // The image URLs of a CreateIndicium answer (split at blanks, empty pieces dropped).
 std::vector<std::string> SplitURLs(std::string_view urls);
 
@@ -65,10 +82,17 @@ std::vector<std::string> SplitURLs(std::string_view urls);
 inline constexpr std::string_view kDefaultName = "John Doe";
 xml::Element BuildCleanseAddressRequest(const shipping::Params& params, std::string_view integration_id);
 shipping::AddressValidation MapCleanseAddress(const shipping::Params& params, const CleanseAddressResponse& answer);
+// An empty answer, or one without an Address, checked nothing: an entry.
+inline constexpr std::string_view kAddressNotChecked = "empty response: the address was not checked";
+inline constexpr std::string_view kAnswerHoldsNoAddress = "the answer holds no address";
 
 // --- tracking (track.cpp) ---
 xml::Element BuildTrackShipmentRequest(const shipping::Params& params, std::string_view integration_id);
 shipping::TrackResponse MapTrackShipment(const TrackShipmentResponse& answer);
+// An empty answer, or one without a TrackingEvents list, is no "no events":
+// an entry. An empty TrackingEvents list is a label without events.
+inline constexpr std::string_view kNoEventsRead = "empty response: the tracking events were not read";
+inline constexpr std::string_view kAnswerHoldsNoEvents = "the answer holds no tracking events";
 
 // --- voiding (void.cpp) ---
 xml::Element BuildCancelIndiciumRequest(const shipping::Params& params, std::string_view integration_id);
@@ -80,10 +104,14 @@ xml::Element BuildCreateScanFormRequest(const shipping::Params& params, std::str
 // "A B C" -> ("A", "B"); "A" -> ("A", ""); split at every single blank.
 std::pair<std::string, std::string> PickupContactNames(std::string_view name);
 xml::Element BuildCarrierPickupRequest(const shipping::Params& params, std::string_view integration_id);
+// A pickup answer without a ConfirmationNumber confirms nothing.
+inline constexpr std::string_view kNoPickupConfirmation = "the answer holds no pickup confirmation number";
 
 // --- account (account_info.cpp) and postage purchase (purchase.cpp) ---
-// The entry of a balance answer that holds no balance (also an empty one):
-// no balance is reported as 0, and no postage is bought on it.
+// The entry of a balance answer that holds no balance (also an empty one),
+// or a balance without the value the operation needs (AvailablePostage to
+// report it, ControlTotal to buy): no balance is reported as 0, and no
+// postage is bought on it.
 inline constexpr std::string_view kAccountInfoNotRead = "empty response: the account information was not read";
 xml::Element BuildGetAccountInfoRequest(const shipping::Params& params, std::string_view integration_id);
 xml::Element BuildPurchasePostageRequest(const shipping::Params& params, double control_total,

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "stamps/carrier.h"
+#include "transport/http.h"
 
 namespace zv::stamps {
 
@@ -32,17 +33,18 @@ shipping::OpResult Carrier::CreateManifest() {
   shipping::CreateManifestResponse out;
   r.Response.Transactions.push_back(call.Ex.Transaction);
   if (!call.ok()) {
-    out.Errors.push_back(ErrorEntry(*call.Ex.Error, "Error"));
+    out.Errors.push_back(ErrorEntry(*call.Ex.ChangeError, "Error"));
     r.Response.Data = std::move(out);
     return r;
   }
   out.Errors.MakePresent();
   const CreateScanFormResponse& answer = *call.Reply;
   if (answer.Url.empty()) {
-    // A form without its image cannot be handed to the carrier.
-    out.Errors.push_back(ErrorEntry(call.Empty ? "empty response: the SCAN form was not confirmed"
-                                               : "the answer holds no SCAN form URL",
-                                    "Error"));
+    // A form without its image cannot be handed to the carrier; without
+    // its id nothing says whether one was made.
+    std::string text = call.Empty ? "empty response: the SCAN form was not confirmed" : "the answer holds no SCAN form URL";
+    if (answer.ScanFormId.empty()) text = transport::MayHaveActed(text);
+    out.Errors.push_back(ErrorEntry(std::move(text), "Error"));
     r.Response.Data = std::move(out);
     return r;
   }

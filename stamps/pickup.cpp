@@ -1,5 +1,6 @@
 // Carrier pickups (CarrierPickup); the other pickup actions are not offered.
 #include "stamps/carrier.h"
+#include "transport/http.h"
 
 namespace zv::stamps {
 
@@ -32,7 +33,9 @@ xml::Element BuildCarrierPickupRequest(const shipping::Params& p, std::string_vi
 
 std::optional<CarrierPickupResponse> CarrierPickupResponse::Decode(const xml::Node& root, std::string* error) {
   if (!CheckRoot(root, "CarrierPickupResponse", error)) return std::nullopt;
-  return CarrierPickupResponse{};
+  CarrierPickupResponse out;
+  out.ConfirmationNumber = root.Text("ConfirmationNumber");
+  return out;
 }
 
 shipping::OpResult Carrier::CancelPickup() { return shipping::EmptyAnswer(); }
@@ -43,17 +46,19 @@ shipping::OpResult Carrier::CreatePickup() {
   auto call = port.CarrierPickup(BuildCarrierPickupRequest(p, IntegrationID()));
   shipping::OpResult r;
   r.Response.Transactions.push_back(call.Ex.Transaction);
+  shipping::PickupCreateResponse out;
   if (!call.ok()) {
-    shipping::PickupCreateResponse out;
-    out.Errors.push_back(ErrorEntry(*call.Ex.Error));
-    r.Response.Data = std::move(out);
+    out.Errors.push_back(ErrorEntry(*call.Ex.ChangeError));
   } else if (call.Empty) {
-    // Nothing came back: no pickup is known to be booked.
-    shipping::PickupCreateResponse out;
-    out.Errors.push_back(ErrorEntry("empty response: the pickup was not confirmed", "Error"));
-    r.Response.Data = std::move(out);
+    // Nothing came back: no pickup is known to be booked, nor not to be.
+    out.Errors.push_back(ErrorEntry(transport::MayHaveActed("empty response: the pickup was not confirmed"), "Error"));
+  } else if (call.Reply->ConfirmationNumber.empty()) {
+    out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoPickupConfirmation), "Error"));
+  } else {
+    out.PickupId = call.Reply->ConfirmationNumber;
   }
-  return r;  // scheduled: no data
+  r.Response.Data = std::move(out);
+  return r;
 }
 
 shipping::OpResult Carrier::PickupRate() { return shipping::EmptyAnswer(); }

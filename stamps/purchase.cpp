@@ -2,6 +2,7 @@
 // PurchasePostage.
 #include "helpers/helpers.h"
 #include "stamps/carrier.h"
+#include "transport/http.h"
 
 namespace zv::stamps {
 
@@ -44,9 +45,9 @@ shipping::OpResult Carrier::PurchasePostage() {
     out.Errors.push_back(ErrorEntry(*account.Ex.Error, "Error"));
     return finish();
   }
-  // The purchase names the balance's control total: without a balance read
+  // The purchase names the balance's control total: without it read
   // nothing is bought.
-  if (!account.Reply->HasBalance) {
+  if (!account.Reply->HasBalance || !account.Reply->HasControlTotal) {
     out.Errors.push_back(ErrorEntry(std::string(kAccountInfoNotRead), "Error"));
     return finish();
   }
@@ -55,18 +56,26 @@ shipping::OpResult Carrier::PurchasePostage() {
   auto call = port.PurchasePostage(BuildPurchasePostageRequest(p, account.Reply->ControlTotal, integration_id));
   r.Response.Transactions.push_back(call.Ex.Transaction);
   if (!call.ok()) {
-    out.Errors.push_back(ErrorEntry(*call.Ex.Error, "Error"));
+    out.Errors.push_back(ErrorEntry(*call.Ex.ChangeError, "Error"));
     return finish();
   }
   const PurchasePostageResponse& answer = *call.Reply;
   out.AvailablePostage = answer.AvailablePostage;
-  if (!answer.RejectionReason.empty()) {
-    out.Errors.push_back(ErrorEntry(answer.RejectionReason, "Error"));
-  } else if (call.Empty) {
-    // Nothing came back: the purchase is not known to have happened.
-    out.Errors.push_back(ErrorEntry("empty response: the purchase was not confirmed", "Error"));
-  } else if (helpers::ToLower(answer.PurchaseStatus) == "rejected") {
-    out.Errors.push_back(ErrorEntry("the purchase was rejected", "Error"));
+  const std::string status = helpers::ToLower(answer.PurchaseStatus);
+  if (call.Empty) {
+    // Nothing came back: the purchase is not known to have happened, nor
+    // not to have.
+    out.Errors.push_back(ErrorEntry(transport::MayHaveActed("empty response: the purchase was not confirmed"), "Error"));
+  } else if (status == "rejected" || (status == "success" && !answer.RejectionReason.empty())) {
+    // A plain refusal.
+    out.Errors.push_back(ErrorEntry(
+        answer.RejectionReason.empty() ? std::string("the purchase was rejected") : answer.RejectionReason, "Error"));
+  } else if (status != "success") {
+    // Pending, Processing or no status: the purchase may still complete.
+    std::string text = answer.PurchaseStatus.empty() ? std::string("the answer holds no purchase status")
+                                                     : "the purchase status is " + answer.PurchaseStatus;
+    if (!answer.RejectionReason.empty()) text += ": " + answer.RejectionReason;
+    out.Errors.push_back(ErrorEntry(transport::MayHaveActed(text), "Error"));
   } else {
     out.PostagePurchased = true;
   }

@@ -43,14 +43,19 @@ double RoundCents(double v) { return std::round(v * 100.0) / 100.0; }
 
 }  // namespace
 
-std::optional<AddOnV6> AddOnV6::Decode(const xml::Node& n, std::string* error) {
-  AnswerReader r;
+AddOnV6 AddOnV6::Read(const xml::Node& n, AnswerReader& r) {
   AddOnV6 a;
   a.Amount = r.Decimal(n, "Amount");
   a.AddOnType = r.Text(n, "AddOnType");
   a.RequiresAllOf = ReadRequiresAllOf(n);
   a.ProhibitedWithAnyOf = Texts(n.Child("ProhibitedWithAnyOf"), "AddOnTypeV6");
   a.MissingData = r.Text(n, "MissingData");
+  return a;
+}
+
+std::optional<AddOnV6> AddOnV6::Decode(const xml::Node& n, std::string* error) {
+  AnswerReader r;
+  AddOnV6 a = Read(n, r);
   if (!r.ok()) {
     if (error) *error = r.error;
     return std::nullopt;
@@ -58,12 +63,12 @@ std::optional<AddOnV6> AddOnV6::Decode(const xml::Node& n, std::string* error) {
   return a;
 }
 
-std::optional<RateV14> RateV14::Decode(const xml::Node& n, std::string* error) {
-  AnswerReader r;
+RateV14 RateV14::Read(const xml::Node& n, AnswerReader& r) {
   RateV14 x;
   x.FromZIPCode = r.Text(n, "FromZIPCode");
   x.ToZIPCode = r.Text(n, "ToZIPCode");
   x.ToCountry = r.Text(n, "ToCountry");
+  x.HasAmount = n.Child("Amount").exists();
   x.Amount = r.Decimal(n, "Amount");
   x.MaxAmount = r.Decimal(n, "MaxAmount");
   x.ServiceType = r.Text(n, "ServiceType");
@@ -91,21 +96,19 @@ std::optional<RateV14> RateV14::Decode(const xml::Node& n, std::string* error) {
   x.GEMNotes = r.Text(n, "GEMNotes");
   x.MaxDimensions = r.Text(n, "MaxDimensions");
   x.DimWeighting = r.Text(n, "DimWeighting");
-  for (const xml::Node& a : n.Child("AddOns").Children("AddOnV6")) {
-    std::string e;
-    auto addon = AddOnV6::Decode(a, &e);
-    if (!addon) {
-      r.Fail(e);
-      break;
-    }
-    x.AddOns.push_back(std::move(*addon));
-  }
+  for (const xml::Node& a : n.Child("AddOns").Children("AddOnV6")) x.AddOns.push_back(AddOnV6::Read(a, r));
   x.EffectiveWeightInOunces = r.Integer(n, "EffectiveWeightInOunces");
   x.IsIntraBMC = r.Bool(n, "IsIntraBMC");
   x.Zone = r.Integer(n, "Zone");
   x.RateCategory = r.Integer(n, "RateCategory");
   x.ToState = r.Text(n, "ToState");
   x.CubicPricing = r.Bool(n, "CubicPricing");
+  return x;
+}
+
+std::optional<RateV14> RateV14::Decode(const xml::Node& n, std::string* error) {
+  AnswerReader r;
+  RateV14 x = Read(n, r);
   if (!r.ok()) {
     if (error) *error = r.error;
     return std::nullopt;
@@ -147,12 +150,19 @@ xml::Element RateV14::ToXML() const {
 std::optional<GetRatesResponse> GetRatesResponse::Decode(const xml::Node& root, std::string* error) {
   if (!CheckRoot(root, "GetRatesResponse", error)) return std::nullopt;
   GetRatesResponse out;
+  out.HasRates = root.Child("Rates").exists();
   for (const xml::Node& n : root.Child("Rates").Children("Rate")) {
     auto rate = RateV14::Decode(n, error);
     if (!rate) return std::nullopt;
     out.Rates.push_back(std::move(*rate));
   }
   return out;
+}
+
+std::optional<std::string> NoRates(const Outcome<GetRatesResponse>& call) {
+  if (call.Empty) return std::string(kNoRatesRead);
+  if (!call.Reply->HasRates) return std::string(kAnswerHoldsNoRates);
+  return std::nullopt;
 }
 
 xml::Element BuildRateRequest(shipping::Params& p, std::string_view integration_id, std::string_view today) {
@@ -222,7 +232,14 @@ shipping::Rates MapRates(const GetRatesResponse& answer, const std::vector<std::
   shipping::Rates out;
   out.Errors.MakePresent();
   out.Rates.MakePresent();
+  std::string unpriced;  // the services the answer gives no price for
   for (const RateV14& r : answer.Rates) {
+    // A service without its price is not quoted (at 0 or at its add-ons).
+    if (!r.HasAmount) {
+      if (!unpriced.empty()) unpriced += ", ";
+      unpriced += ServiceName(r.ServiceType) + " (" + r.ServiceType + ")";
+      continue;
+    }
     shipping::Rate rate;
     rate.Desc = ServiceName(r.ServiceType);
     rate.Rate = r.Amount;
@@ -240,6 +257,8 @@ shipping::Rates MapRates(const GetRatesResponse& answer, const std::vector<std::
     }
     out.Rates.push_back(std::move(rate));
   }
+  if (!unpriced.empty())
+    out.Errors.push_back(ErrorEntry("the answer gives no price for " + unpriced + "; left out of the rates"));
   return out;
 }
 
@@ -257,6 +276,12 @@ shipping::OpResult Carrier::GetAllRates() {
     return r;
   }
   r.Response.Transactions.push_back(call.Ex.Transaction);
+  if (auto why = NoRates(call)) {
+    shipping::Rates rates;
+    rates.Errors.push_back(ErrorEntry(*why));
+    r.Response.Data = std::move(rates);
+    return r;
+  }
   r.Response.Data = MapRates(*call.Reply, p.Addons);
   return r;
 }

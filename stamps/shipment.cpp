@@ -1,10 +1,12 @@
 // Postage labels: GetRates, CreateIndicium and the label downloads.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <mutex>
 
 #include "helpers/helpers.h"
 #include "stamps/carrier.h"
+#include "transport/http.h"
 
 namespace zv::stamps {
 
@@ -37,15 +39,26 @@ void AppendTo(xml::Element& req, const shipping::Params& p) {
   to.Opt("PhoneNumber", p.ToPhone);
 }
 
+// Customs lines go with every label whose destination country differs
+// from the sender's.
+bool SendsCustoms(const shipping::Params& p) { return p.ToCountry != p.ShipCountry; }
+
+// A whole number of pieces: negative, non-finite and values beyond the
+// 64-bit range have none (and cutting them to an integer is undefined).
+bool QuantityFits(double q) { return std::isfinite(q) && q >= 0 && q < 9223372036854775808.0; }
+
+double RoundCents(double v) { return std::round(v * 100.0) / 100.0; }
+
 void AppendCustoms(xml::Element& req, const shipping::Params& p) {
-  if (p.ToCountry == p.ShipCountry) return;
+  if (!SendsCustoms(p)) return;
   xml::Element& customs = req.Child("Customs");
   customs.Opt("ContentType", p.CustomsContentType);
   xml::Element& lines = customs.Child("CustomsLines");
   for (const shipping::CustomsLine& c : p.Customs) {
     xml::Element& line = lines.Child("CustomsLine", std::string(kNamespace));
     line.Opt("Description", c.CustomsDescription);
-    line.Opt("Quantity", static_cast<int64_t>(std::trunc(c.CustomsQuantity)));
+    // RefuseLabelRequest keeps quantities without a whole number out.
+    if (QuantityFits(c.CustomsQuantity)) line.Opt("Quantity", static_cast<int64_t>(std::trunc(c.CustomsQuantity)));
     line.Opt("Value", c.CustomsValue);
     line.Opt("WeightLb", c.CustomsWeight);
   }
@@ -93,6 +106,13 @@ xml::Element BuildCreateIndiciumRequest(const shipping::Params& p, const RateV14
   return req;
 }
 
+std::optional<std::string> RefuseLabelRequest(const shipping::Params& p) {
+  if (SendsCustoms(p))
+    for (const shipping::CustomsLine& c : p.Customs)
+      if (!QuantityFits(c.CustomsQuantity)) return std::string(kCustomsQuantityOutOfRange);
+  return std::nullopt;
+}
+
 std::vector<std::string> SplitURLs(std::string_view urls) {
   std::vector<std::string> out;
   while (!urls.empty()) {
@@ -110,12 +130,34 @@ std::optional<CreateIndiciumResponse> CreateIndiciumResponse::Decode(const xml::
   CreateIndiciumResponse out;
   out.TrackingNumber = root.Text("TrackingNumber");
   if (xml::Node rate = root.Child("Rate")) {
-    auto r = RateV14::Decode(rate, error);
-    if (!r) return std::nullopt;
-    out.RateAmount = r->Amount;
+    // The charges first, on their own, so they are known to have read.
+    AnswerReader charges;
+    out.HasCharge = rate.Child("Amount").exists();
+    out.RateAmount = charges.Decimal(rate, "Amount");
+    double sum = out.RateAmount;
+    for (const xml::Node& a : rate.Child("AddOns").Children("AddOnV6")) sum += charges.Decimal(a, "Amount");
+    out.ChargesRead = out.HasCharge && charges.ok();
+    out.Charges = out.ChargesRead ? RoundCents(sum) : 0;
+    out.ChargeUnread = charges.failures;
+    // The whole echo, for what else does not read.
+    AnswerReader all;
+    RateV14::Read(rate, all);
+    out.RateUnread = all.failures;
   }
   out.StampsTxID = root.Text("StampsTxID");
   out.URL = root.Text("URL");
+  return out;
+}
+
+std::vector<std::string> LabelWarnings(const CreateIndiciumResponse& answer) {
+  std::vector<std::string> out;
+  for (const std::string& why : answer.RateUnread) {
+    std::string text = "the answer's Rate does not read: " + why;
+    if (std::find(answer.ChargeUnread.begin(), answer.ChargeUnread.end(), why) != answer.ChargeUnread.end())
+      text += "; charges shown as 0";
+    out.push_back(std::move(text));
+  }
+  if (!answer.HasCharge) out.push_back(std::string(kNoLabelCharge));
   return out;
 }
 
@@ -126,10 +168,16 @@ shipping::OpResult Carrier::SubmitShipment() {
 
   shipping::OpResult r;
   shipping::Shipment ship;
+  std::vector<std::string> warnings;
   auto finish = [&]() {
+    for (std::string& w : warnings) ship.Errors.push_back(ErrorEntry(std::move(w), "Warning"));
     r.Response.Data = std::move(ship);
     return std::move(r);
   };
+  if (auto why = RefuseLabelRequest(copy)) {
+    ship.Errors.push_back(ErrorEntry(*why));
+    return finish();
+  }
 
   xml::Element rate_req = BuildRateRequest(request_.Params, integration_id, helpers::ZonedTime::Now().Date());
   SwsimV39Soap port(request_.Params);
@@ -137,6 +185,10 @@ shipping::OpResult Carrier::SubmitShipment() {
   r.Response.Transactions.push_back(rates.Ex.Transaction);
   if (!rates.ok()) {
     ship.Errors.push_back(ErrorEntry(*rates.Ex.Error));
+    return finish();
+  }
+  if (auto why = NoRates(rates)) {
+    ship.Errors.push_back(ErrorEntry(*why));
     return finish();
   }
   const RateV14* chosen = ChooseRate(*rates.Reply, copy.Service);
@@ -150,21 +202,27 @@ shipping::OpResult Carrier::SubmitShipment() {
       BuildCreateIndiciumRequest(copy, *chosen, integration_id, helpers::RandStr(kIntegratorTxIDLetters)));
   r.Response.Transactions.push_back(label.Ex.Transaction);
   if (!label.ok()) {
-    ship.Errors.push_back(ErrorEntry(*label.Ex.Error, "Error"));
+    ship.Errors.push_back(ErrorEntry(*label.Ex.ChangeError, "Error"));
+    return finish();
+  }
+  if (label.Empty) {
+    ship.Errors.push_back(ErrorEntry(transport::MayHaveActed("empty response: the label was not confirmed"), "Error"));
     return finish();
   }
   const CreateIndiciumResponse& answer = *label.Reply;
-  ship.Charges = answer.RateAmount;
+  ship.Charges = answer.Charges;
   ship.TrackingNumber = answer.TrackingNumber;
   ship.ShipmentId = answer.StampsTxID;
+  warnings = LabelWarnings(answer);
 
   // Postage may have been paid for by now: whatever keeps the label from
   // coming back is reported, with the ids needed to void or fetch it.
   const std::vector<std::string> urls = SplitURLs(answer.URL);
   if (urls.empty()) {
-    ship.Errors.push_back(ErrorEntry(label.Empty ? "empty response: the label was not confirmed"
-                                                 : "the answer holds no label URL",
-                                     "Error"));
+    // Without a tracking number or transaction id nothing says what was
+    // bought, if anything.
+    const bool booked = !answer.TrackingNumber.empty() || !answer.StampsTxID.empty();
+    ship.Errors.push_back(ErrorEntry(booked ? std::string(kNoLabelURL) : transport::MayHaveActed(kNoLabelURL), "Error"));
     return finish();
   }
   std::mutex lock;

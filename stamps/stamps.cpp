@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -27,6 +28,8 @@ const std::vector<std::string>& MaskPaths() {
   static const std::vector<std::string> paths = {"Credentials/IntegrationID", "Credentials/Password"};
   return paths;
 }
+
+std::string MaskAnswer(std::string text) { return xml::MaskElement(text, "Authenticator"); }
 
 std::string ProperCaseImageType(std::string_view image_type) {
   std::string lower = helpers::ToLower(image_type);
@@ -54,12 +57,19 @@ xml::Element NewRequest(std::string_view operation, const shipping::Params& p, s
 // --- reading answers ------------------------------------------------------------
 
 void AnswerReader::Fail(std::string message) {
-  if (error.empty()) error = std::move(message);
+  if (error.empty()) error = message;
+  failures.push_back(std::move(message));
 }
 
 double AnswerReader::Decimal(const xml::Node& n, std::string_view path) {
   std::string e;
-  auto v = xml::ReadDecimal(n.Path(path), &e);
+  xml::Node at = n.Path(path);
+  auto v = xml::ReadDecimal(at, &e);
+  if (v && !std::isfinite(*v)) {
+    // NaN and the infinities are no amount, weight or value.
+    v.reset();
+    e = "cannot read \"" + at.Text() + "\" as a number in element <" + at.Name() + ">";
+  }
   if (!v) {
     Fail(e);
     return 0;
@@ -121,11 +131,14 @@ Exchange CallSOAP(const shipping::Params& params, std::string_view operation, co
 
   Exchange ex;
   ex.Transaction.Request = client.LastRequest();
-  ex.Transaction.Response = client.LastResponse();
+  ex.Transaction.Response = MaskAnswer(client.LastResponse());
   ex.Transaction.StatusCode = 0;
   ex.Transaction.URL = url;
   ex.Transaction.Duration = measure ? std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()) : 0;
-  if (err) ex.Error = err->Message;
+  if (err) {
+    ex.Error = err->Message;
+    ex.ChangeError = err->ChangeText();
+  }
   return ex;
 }
 

@@ -62,6 +62,10 @@ std::string IntegrationID();
 
 // Paths of the request elements masked in recorded requests and log lines.
 const std::vector<std::string>& MaskPaths();
+// An answer text as it is recorded: the session token the service hands
+// out (every Authenticator element) masked, also in an answer cut off
+// inside it.
+std::string MaskAnswer(std::string text);
 
 // The image-type name the service expects: "azpl" -> "AZpl", "bzpl" ->
 // "BZpl", "encryptedpngurl" -> "EncryptedPngUrl", "printoncepdf" ->
@@ -104,6 +108,8 @@ xml::Element BuildCredentials(const shipping::Params& params, std::string_view i
 // a fresh Credentials record.
 xml::Element NewRequest(std::string_view operation, const shipping::Params& params, std::string_view integration_id);
 
+class AnswerReader;
+
 // Add-on of a rate (AddOnV6).
 struct AddOnV6 {
   double Amount = 0;
@@ -113,12 +119,15 @@ struct AddOnV6 {
   std::string MissingData;
 
   static std::optional<AddOnV6> Decode(const xml::Node& n, std::string* error);
+  // Every element read into the record, each failure noted in `r`.
+  static AddOnV6 Read(const xml::Node& n, AnswerReader& r);
 };
 
 // A rate (RateV14): read from GetRates answers and sent back in CreateIndicium.
 struct RateV14 {
   std::string FromZIPCode, ToZIPCode, ToCountry;
   double Amount = 0, MaxAmount = 0;
+  bool HasAmount = false;  // the answer gave an Amount (the rate's price)
   std::string ServiceType, PrintLayout, DeliverDays;
   double WeightLb = 0, WeightOz = 0;
   std::string PackageType;
@@ -136,6 +145,9 @@ struct RateV14 {
   bool CubicPricing = false;
 
   static std::optional<RateV14> Decode(const xml::Node& n, std::string* error);
+  // Every element read into the record (add-ons included), each failure
+  // noted in `r`.
+  static RateV14 Read(const xml::Node& n, AnswerReader& r);
   // <Rate> with the children in schema order, empty, zero and false values
   // left out; AddOns always written (AddOnV6 entries declare the namespace).
   xml::Element ToXML() const;
@@ -143,12 +155,25 @@ struct RateV14 {
 
 struct GetRatesResponse {
   std::vector<RateV14> Rates;  // Rates > Rate
+  bool HasRates = false;       // the answer carried a Rates list (perhaps empty)
   static std::optional<GetRatesResponse> Decode(const xml::Node& root, std::string* error);
 };
 
+// The answer of a label purchase. The label is paid for once this answer
+// is sent, so only the root is checked strictly: the Rate the service
+// echoes is read leniently, each value of it that does not read noted in
+// RateUnread and the answer kept.
 struct CreateIndiciumResponse {
   std::string TrackingNumber;
-  double RateAmount = 0;  // Rate > Amount
+  double RateAmount = 0;  // Rate > Amount (0 when it does not read)
+  // The label's charges: Rate > Amount plus the Amount of every add-on in
+  // Rate > AddOns that has one, rounded to cents; 0 unless ChargesRead.
+  double Charges = 0;
+  bool ChargesRead = false;  // Rate > Amount was given and every amount summed read
+  bool HasCharge = false;    // the answer gave Rate > Amount
+  // Why each unreadable value of the echoed Rate did not read, in answer
+  // order; ChargeUnread holds those among them that are amounts summed.
+  std::vector<std::string> RateUnread, ChargeUnread;
   std::string StampsTxID;
   std::string URL;  // image URLs separated by single blanks
   static std::optional<CreateIndiciumResponse> Decode(const xml::Node& root, std::string* error);
@@ -159,6 +184,7 @@ struct CleanseAddressResponse {
   bool AddressMatch = false;
   bool CityStateZipOK = false;
   std::string ResidentialDeliveryIndicator;
+  bool HasAddress = false;  // the answer carried an Address
   static std::optional<CleanseAddressResponse> Decode(const xml::Node& root, std::string* error);
 };
 
@@ -168,6 +194,7 @@ struct TrackingEvent {
 
 struct TrackShipmentResponse {
   std::vector<TrackingEvent> Events;  // TrackingEvents > TrackingEvent
+  bool HasEvents = false;              // the answer carried a TrackingEvents list (perhaps empty)
   static std::optional<TrackShipmentResponse> Decode(const xml::Node& root, std::string* error);
 };
 
@@ -182,6 +209,7 @@ struct CreateScanFormResponse {
 };
 
 struct CarrierPickupResponse {
+  std::string ConfirmationNumber;
   static std::optional<CarrierPickupResponse> Decode(const xml::Node& root, std::string* error);
 };
 
@@ -189,6 +217,8 @@ struct GetAccountInfoResponse {
   double AvailablePostage = 0;  // AccountInfo > PostageBalance > AvailablePostage
   double ControlTotal = 0;      // AccountInfo > PostageBalance > ControlTotal
   bool HasBalance = false;      // the answer carried AccountInfo > PostageBalance
+  bool HasAvailablePostage = false;  // ... and in it AvailablePostage
+  bool HasControlTotal = false;      // ... and in it ControlTotal
   static std::optional<GetAccountInfoResponse> Decode(const xml::Node& root, std::string* error);
 };
 
@@ -202,7 +232,9 @@ struct PurchasePostageResponse {
 // --- reading answers ------------------------------------------------------------
 
 // Strict reading of typed answer values: the first failure is kept (its
-// message in `error`), later reads still return defaults.
+// message in `error`, every failure in `failures`), later reads still
+// return defaults. A number that is not finite (NaN, inf, infinity) does
+// not read.
 class AnswerReader {
  public:
   std::string Text(const xml::Node& n, std::string_view path) const { return n.Text(path); }
@@ -212,6 +244,7 @@ class AnswerReader {
   void Fail(std::string message);
   bool ok() const { return error.empty(); }
   std::string error;
+  std::vector<std::string> failures;
 };
 
 // The answer's root must be `local_name` in the service namespace.
@@ -222,6 +255,11 @@ bool CheckRoot(const xml::Node& root, std::string_view local_name, std::string* 
 // One SOAP exchange and its record.
 struct Exchange {
   std::optional<std::string> Error;   // set when the call (or the decoding) failed
+  // With Error: the text an operation that books, buys or cancels reports
+  // (soap::CallError::ChangeText: Error, followed by the shared "may have
+  // acted" text when the request may have reached the service and nothing
+  // it answered refuses it plainly).
+  std::optional<std::string> ChangeError;
   shipping::Transaction Transaction;  // always made; the operation decides whether to keep it
   bool ok() const { return !Error.has_value(); }
 };
@@ -240,8 +278,8 @@ struct Outcome {
 // for the endpoint chosen by debug_mode, through the proxy "proxy_host" /
 // "proxy_port" when a host is given; the answer's root checked against the
 // operation's response element and handed to `decode`; one Transaction with
-// the masked request, the response, status 0, the URL and the duration
-// (measured when `measure`, else 0).
+// the masked request, the response as far as it arrived (MaskAnswer),
+// status 0, the URL and the duration (measured when `measure`, else 0).
 using Decoder = std::function<std::optional<std::string>(const xml::Node& content)>;
 Exchange CallSOAP(const shipping::Params& params, std::string_view operation, const xml::Element& request,
                   const Decoder& decode, bool measure, bool* decoded);

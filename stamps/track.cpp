@@ -13,6 +13,7 @@ std::optional<TrackShipmentResponse> TrackShipmentResponse::Decode(const xml::No
   if (!CheckRoot(root, "TrackShipmentResponse", error)) return std::nullopt;
   AnswerReader r;
   TrackShipmentResponse out;
+  out.HasEvents = root.Child("TrackingEvents").exists();
   for (const xml::Node& e : root.Child("TrackingEvents").Children("TrackingEvent")) {
     TrackingEvent ev;
     ev.Timestamp = e.Text("Timestamp");
@@ -60,6 +61,13 @@ shipping::OpResult Carrier::Track() {
   if (!call.ok()) {
     shipping::TrackResponse out;
     out.Errors.push_back(ErrorEntry(*call.Ex.Error));
+    r.Response.Data = std::move(out);
+    return r;
+  }
+  // An answer without events is no "no events".
+  if (call.Empty || !call.Reply->HasEvents) {
+    shipping::TrackResponse out;
+    out.Errors.push_back(ErrorEntry(std::string(call.Empty ? kNoEventsRead : kAnswerHoldsNoEvents)));
     r.Response.Data = std::move(out);
     return r;
   }

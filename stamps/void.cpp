@@ -1,5 +1,6 @@
 // Voiding a label (CancelIndicium).
 #include "stamps/carrier.h"
+#include "transport/http.h"
 
 namespace zv::stamps {
 
@@ -22,12 +23,12 @@ shipping::OpResult Carrier::VoidShipment() {
   r.Response.Transactions.push_back(call.Ex.Transaction);
   if (!call.ok()) {
     shipping::VoidShipment out;
-    out.Errors.push_back(ErrorEntry(*call.Ex.Error));
+    out.Errors.push_back(ErrorEntry(*call.Ex.ChangeError));
     r.Response.Data = std::move(out);
   } else if (call.Empty) {
-    // Nothing came back: the label is not known to be voided.
+    // Nothing came back: the label is not known to be voided, nor not to be.
     shipping::VoidShipment out;
-    out.Errors.push_back(ErrorEntry("empty response: the void was not confirmed", "Error"));
+    out.Errors.push_back(ErrorEntry(transport::MayHaveActed("empty response: the void was not confirmed"), "Error"));
     r.Response.Data = std::move(out);
   }
   return r;  // voided: no data

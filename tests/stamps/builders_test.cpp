@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "stamps/carrier.h"
 #include "tests/stamps/stamps_test_util.h"
@@ -189,6 +190,36 @@ TEST(StampsCreateIndicium, DestinationCustomsImageAndSample) {
     std::string got = BuildCreateIndiciumRequest(ParamsFrom(c.params), SampleRate(), kID, "TX").Compact();
     for (const std::string& s : c.present) EXPECT_NE(got.find(s), std::string::npos) << s << "\n" << got;
     for (const std::string& s : c.absent) EXPECT_EQ(got.find(s), std::string::npos) << s << "\n" << got;
+  }
+}
+
+// A customs quantity is cut to whole pieces only when it has a whole number
+// of them; anything else is refused before any exchange.
+TEST(StampsCreateIndicium, CustomsQuantityOutOfRangeIsRefused) {
+  struct Case {
+    double quantity;
+    bool refused;
+  } cases[] = {
+      {2.9, false}, {0, false}, {-0.0, false}, {9.2e18, false},
+      {-1, true}, {-0.5, true}, {9223372036854775808.0, true}, {1e19, true}, {1e300, true},
+      {std::numeric_limits<double>::infinity(), true}, {-std::numeric_limits<double>::infinity(), true},
+      {std::numeric_limits<double>::quiet_NaN(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quantity);
+    shipping::Params abroad = ParamsFrom(R"({"ship_country":"US","to_country":"CA"})");
+    abroad.Customs.resize(2);
+    abroad.Customs[0].CustomsQuantity = 1;
+    abroad.Customs[1].CustomsQuantity = c.quantity;
+    auto why = RefuseLabelRequest(abroad);
+    EXPECT_EQ(why.has_value(), c.refused);
+    if (why) {
+      EXPECT_EQ(*why, "customs quantity out of range");
+    }
+    // Customs lines that are not sent are not read.
+    shipping::Params home = abroad;
+    home.ToCountry = "US";
+    EXPECT_FALSE(RefuseLabelRequest(home));
   }
 }
 

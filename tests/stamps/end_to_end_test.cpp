@@ -37,6 +37,7 @@ using test::V39Fixture;
 constexpr const char* kUser = "stamps-user";
 constexpr const char* kCanaryPassword = "CANARY-PW-5521";
 constexpr const char* kCanaryID = "CANARY-ID-0b7e-4c1d-9f3a-77aa11bb22cc";
+constexpr const char* kCanaryToken = "CANARY-AUTHENTICATOR-31f9";
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "label-one";
 const std::string kPng2 = std::string("\x89PNG\r\n\x1a\n", 8) + "label-two";
 const std::string kPdf = "%PDF-1.4 scan form";
@@ -134,7 +135,9 @@ TEST_F(StampsEndToEnd, GetAllRates) {
   ASSERT_EQ(Txns(d).Size(), 1u);
   ExpectMaskedTransaction(Txns(d)[0], mock_.URL("/swsim/swsimv39.asmx"));
   EXPECT_GT(Txns(d)[0]["duration"].GetInt64(), 0);
-  EXPECT_EQ(Str(Txns(d)[0]["response"]), V39Fixture("getrates_success.xml"));
+  // Recorded as it came, the service's session token masked.
+  EXPECT_EQ(Str(Txns(d)[0]["response"]),
+            ReplaceAll(V39Fixture("getrates_success.xml"), "***authenticator***", "****"));
 }
 
 TEST_F(StampsEndToEnd, SubmitShipmentBuysAndDownloadsTheLabels) {
@@ -144,7 +147,8 @@ TEST_F(StampsEndToEnd, SubmitShipmentBuysAndDownloadsTheLabels) {
       "to_code":"90066","packages":[{"weight":12,"signature_type":"DIRECT"}])"));
   EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
   EXPECT_TRUE(Data(d)["errors"].IsNull());
-  EXPECT_DOUBLE_EQ(Data(d)["charges"].GetDouble(), 10.36);
+  // The postage and the add-ons the answer prices with it: 10.36 + 1.85.
+  EXPECT_DOUBLE_EQ(Data(d)["charges"].GetDouble(), 12.21);
   EXPECT_EQ(Str(Data(d)["tracking_number"]), "9101010521290895036903");
   EXPECT_EQ(Str(Data(d)["shipment_id"]), "0dd49299-d89c-4997-b8ac-28db5542edc9");
   const auto& pkgs = Data(d)["packages"];
@@ -231,7 +235,7 @@ TEST_F(StampsEndToEnd, LabelsThatDoNotComeBackAreReported) {
     mock_.Enqueue(200, LabelAnswer(c.urls), XmlHeaders());
     auto d = Exec(Request("submitshipment", R"("packages":[{"weight":1}])"));
     EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
-    EXPECT_DOUBLE_EQ(Data(d)["charges"].GetDouble(), 10.36);
+    EXPECT_DOUBLE_EQ(Data(d)["charges"].GetDouble(), 12.21);
     EXPECT_EQ(Str(Data(d)["shipment_id"]), "0dd49299-d89c-4997-b8ac-28db5542edc9");
     EXPECT_EQ(Data(d)["packages"].IsNull() ? 0u : Data(d)["packages"].Size(), c.packages);
     ASSERT_EQ(Data(d)["errors"].Size(), c.entries);
@@ -242,6 +246,66 @@ TEST_F(StampsEndToEnd, LabelsThatDoNotComeBackAreReported) {
     for (const auto& r : mock_.Requests()) EXPECT_NE(r.Path, "/etc/passwd");
   }
   // Only the allowed https URLs reached the mock: the two 404s and the one label.
+}
+
+// A label whose answer echoes a Rate value that does not read is still the
+// label that was paid for: its ids, its download and the charges that read.
+TEST_F(StampsEndToEnd, ABoughtLabelSurvivesAnUnreadableEchoedRate) {
+  struct Case {
+    const char* name;
+    std::string from, to;
+    double charges;
+    std::string warning;
+  } cases[] = {
+      {"zone", "<DimWeighting>N</DimWeighting>", "<DimWeighting>N</DimWeighting><Zone>1a</Zone>", 12.21,
+       "the answer's Rate does not read: cannot read \"1a\" as an integer in element <Zone>"},
+      {"weight", "<WeightOz>192</WeightOz>", "<WeightOz>192.0 </WeightOz>", 12.21,
+       "the answer's Rate does not read: cannot read \"192.0 \" as a number in element <WeightOz>"},
+      {"amount", "<Amount>10.36</Amount>", "<Amount>infinity</Amount>", 0,
+       "the answer's Rate does not read: cannot read \"infinity\" as a number in element <Amount>; charges shown as 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mock_.Clear();
+    mock_.Enqueue(200, V39Fixture("getrates_success.xml"), XmlHeaders());
+    const std::string label = LabelAnswer(mock_.URL("/label/1.png"));
+    ASSERT_NE(label.find(c.from), std::string::npos);
+    mock_.Enqueue(200, ReplaceAll(label, c.from, c.to), XmlHeaders());
+    auto d = Exec(Request("submitshipment", R"("packages":[{"weight":1}])"));
+    EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
+    EXPECT_EQ(Str(Data(d)["tracking_number"]), "9101010521290895036903");
+    EXPECT_EQ(Str(Data(d)["shipment_id"]), "0dd49299-d89c-4997-b8ac-28db5542edc9");
+    EXPECT_DOUBLE_EQ(Data(d)["charges"].GetDouble(), c.charges);
+    ASSERT_EQ(Data(d)["packages"].Size(), 1u);
+    EXPECT_EQ(Str(Data(d)["packages"][0]["label"]), helpers::EncodeBase64(kPng));
+    ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+    EXPECT_EQ(Str(Data(d)["errors"][0]["description"]), c.warning);
+    EXPECT_EQ(Str(Data(d)["errors"][0]["type"]), "Warning");
+    EXPECT_EQ(Txns(d).Size(), 3u);
+  }
+
+  // The quote is read strictly as before: no label is bought on it.
+  mock_.Clear();
+  mock_.Enqueue(200, ReplaceAll(V39Fixture("getrates_success.xml"), "<Zone>1</Zone>", "<Zone>1a</Zone>"), XmlHeaders());
+  auto d = Exec(Request("submitshipment", R"("packages":[{"weight":1}])"));
+  ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+  EXPECT_NE(Str(Data(d)["errors"][0]["description"]).find("<Zone>"), std::string::npos);
+  EXPECT_EQ(Posts().size(), 1u);
+}
+
+// Customs quantities without a whole number of pieces are refused before
+// anything is sent.
+TEST_F(StampsEndToEnd, CustomsQuantityOutOfRangeSendsNothing) {
+  for (const char* quantity : {"-1", "1e19", "9223372036854775808"}) {
+    SCOPED_TRACE(quantity);
+    auto d = Exec(Request("submitshipment", std::string(R"("ship_country":"US","to_country":"CA",
+        "customs":[{"customs_quantity":)") + quantity + "}],\"packages\":[{\"weight\":1}]"));
+    EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
+    ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+    EXPECT_EQ(Str(Data(d)["errors"][0]["description"]), "customs quantity out of range");
+    EXPECT_TRUE(Txns(d).IsNull());
+  }
+  EXPECT_TRUE(mock_.Requests().empty());
 }
 
 TEST_F(StampsEndToEnd, ValidateAddress) {
@@ -323,7 +387,9 @@ TEST_F(StampsEndToEnd, CreatePickup) {
   mock_.Enqueue(200, Answer("CarrierPickupResponse", "<ConfirmationNumber>WTC1</ConfirmationNumber>"), XmlHeaders());
   auto d = Exec(Request("createpickup", R"("pickup_contact_name":"Ann Lee Smith","pickup_total_weight":12)"));
   EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
-  EXPECT_TRUE(Data(d).IsNull());
+  ASSERT_TRUE(Data(d).IsObject());
+  EXPECT_EQ(Str(Data(d)["pickup_id"]), "WTC1");
+  EXPECT_TRUE(Data(d)["errors"].IsNull());
   ASSERT_EQ(Txns(d).Size(), 1u);
   auto posts = Posts();
   ASSERT_EQ(posts.size(), 1u);
@@ -331,6 +397,16 @@ TEST_F(StampsEndToEnd, CreatePickup) {
   EXPECT_NE(posts[0].Body.find("</Credentials><FirstName>Ann</FirstName><LastName>Lee</LastName>"
                                "<TotalWeightOfPackagesLbs>12</TotalWeightOfPackagesLbs></CarrierPickup>"),
             std::string::npos);
+
+  // An answer without the confirmation number books nothing anyone can
+  // name: not taken as done.
+  for (const char* inner : {"", "<ConfirmationNumber></ConfirmationNumber>"}) {
+    SCOPED_TRACE(inner);
+    mock_.Enqueue(200, Answer("CarrierPickupResponse", inner), XmlHeaders());
+    d = Exec(Request("createpickup", R"("pickup_contact_name":"Ann")"));
+    ExpectOneEntry(d, "the answer holds no pickup confirmation number" + std::string(transport::kMayHaveActed));
+    EXPECT_EQ(Str(Data(d)["pickup_id"]), "");
+  }
 }
 
 TEST_F(StampsEndToEnd, AccountInfo) {
@@ -364,7 +440,21 @@ TEST_F(StampsEndToEnd, PurchasePostage) {
        false, 123.45, "Control total mismatch"},
       {"rejected without a reason", Answer("PurchasePostageResponse", "<PurchaseStatus>Rejected</PurchaseStatus>"),
        false, 0, "the purchase was rejected"},
-      {"empty Body is not a purchase", Envelope(""), false, 0, "empty response: the purchase was not confirmed"},
+      {"status in another case", Answer("PurchasePostageResponse", "<PurchaseStatus>success</PurchaseStatus>"), true,
+       0, ""},
+      // Not done yet, so not bought, but it may still complete.
+      {"pending", Answer("PurchasePostageResponse", "<PurchaseStatus>Pending</PurchaseStatus><PostageBalance>"
+                                                    "<AvailablePostage>123.45</AvailablePostage></PostageBalance>"),
+       false, 123.45, "the purchase status is Pending" + std::string(transport::kMayHaveActed)},
+      {"processing with a reason",
+       Answer("PurchasePostageResponse", "<PurchaseStatus>Processing</PurchaseStatus><RejectionReason>Under review"
+                                         "</RejectionReason>"),
+       false, 0, "the purchase status is Processing: Under review" + std::string(transport::kMayHaveActed)},
+      {"no status", Answer("PurchasePostageResponse", "<PostageBalance><AvailablePostage>148.95</AvailablePostage>"
+                                                      "</PostageBalance>"),
+       false, 148.95, "the answer holds no purchase status" + std::string(transport::kMayHaveActed)},
+      {"empty Body is not a purchase", Envelope(""), false, 0,
+       "empty response: the purchase was not confirmed" + std::string(transport::kMayHaveActed)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,29 +485,51 @@ TEST_F(StampsEndToEnd, PurchasePostage) {
   }
 }
 
-// No postage is bought unless the balance (and its control total) was read.
+// No postage is bought unless the balance's control total was read, and no
+// balance is reported unless its available postage was.
 TEST_F(StampsEndToEnd, PurchaseNeedsTheBalance) {
-  const mock::Answer no_balance[] = {
-      {.Status = 200, .Mode = mock::Fault::kEmptyBody},
-      {.Status = 200, .Headers = XmlHeaders(), .Body = Envelope("")},
-      {.Status = 200, .Headers = XmlHeaders(), .Body = Answer("GetAccountInfoResponse", "<Authenticator>a</Authenticator>")},
+  auto balance = [](const std::string& inner) {
+    return mock::Answer{.Status = 200, .Headers = XmlHeaders(),
+                        .Body = Answer("GetAccountInfoResponse",
+                                       "<AccountInfo><PostageBalance>" + inner + "</PostageBalance></AccountInfo>")};
   };
-  for (const mock::Answer& a : no_balance) {
-    SCOPED_TRACE(a.Body);
+  struct Case {
+    const char* name;
+    mock::Answer answer;
+    bool purchase_sent;
+    bool balance_read;
+  } cases[] = {
+      {"no bytes", {.Status = 200, .Mode = mock::Fault::kEmptyBody}, false, false},
+      {"empty Body", {.Status = 200, .Headers = XmlHeaders(), .Body = Envelope("")}, false, false},
+      {"no balance",
+       {.Status = 200, .Headers = XmlHeaders(), .Body = Answer("GetAccountInfoResponse", "<Authenticator>a</Authenticator>")},
+       false, false},
+      {"no control total", balance("<AvailablePostage>123.45</AvailablePostage>"), false, true},
+      {"no available postage", balance("<ControlTotal>543.21</ControlTotal>"), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     mock_.Clear();
-    mock_.Enqueue(a);
+    mock_.Enqueue(c.answer);
+    mock_.Enqueue(200, Answer("PurchasePostageResponse", "<PurchaseStatus>Success</PurchaseStatus>"), XmlHeaders());
     auto d = Exec(Request("purchasepostage", R"("amount":25.5)"));
     EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
-    ExpectOneEntry(d, "empty response: the account information was not read");
-    EXPECT_FALSE(Data(d)["postage_purchased"].GetBool());
-    EXPECT_EQ(Txns(d).Size(), 1u);
-    ASSERT_EQ(Posts().size(), 1u);
+    EXPECT_EQ(Data(d)["postage_purchased"].GetBool(), c.purchase_sent);
+    EXPECT_EQ(Txns(d).Size(), c.purchase_sent ? 2u : 1u);
+    ASSERT_EQ(Posts().size(), c.purchase_sent ? 2u : 1u);
     ExpectSoapPost(Posts()[0], "GetAccountInfo");
+    if (!c.purchase_sent) ExpectOneEntry(d, "empty response: the account information was not read");
 
-    // The same answer to the balance lookup alone is no balance of 0.
-    mock_.Enqueue(a);
+    // The same answer to the balance lookup alone.
+    mock_.Clear();
+    mock_.Enqueue(c.answer);
     d = Exec(Request("accountinfo", ""));
-    ExpectOneEntry(d, "empty response: the account information was not read");
+    if (c.balance_read) {
+      EXPECT_DOUBLE_EQ(Data(d)["available_postage"].GetDouble(), 123.45);
+      EXPECT_EQ(Data(d)["errors"].Size(), 0u);
+    } else {
+      ExpectOneEntry(d, "empty response: the account information was not read");
+    }
   }
 }
 
@@ -479,26 +591,28 @@ TEST_F(StampsEndToEnd, BadAnswersBecomeOneEntry) {
     const char* name;
     const char* type;
     size_t transactions;  // a failed quote keeps none
+    bool changes;         // the first exchange books, buys or cancels
   } actions[] = {
-      {"getallrates", "", 0},      {"submitshipment", "", 1}, {"addressvalidate", "", 1}, {"track", "", 1},
-      {"voidshipment", "", 1},     {"createpickup", "", 1},   {"createmanifest", "Error", 1},
-      {"accountinfo", "Error", 1}, {"purchasepostage", "Error", 1},
+      {"getallrates", "", 0, false},       {"submitshipment", "", 1, false}, {"addressvalidate", "", 1, false},
+      {"track", "", 1, false},             {"voidshipment", "", 1, true},    {"createpickup", "", 1, true},
+      {"createmanifest", "Error", 1, true}, {"accountinfo", "Error", 1, false}, {"purchasepostage", "Error", 1, false},
   };
   struct Bad {
     const char* name;
     mock::Answer answer;
     std::string description;
     bool partial;
+    bool plain_refusal;  // no doubt that nothing was done
   } bads[] = {
       {"expired authenticator fault", {.Status = 500, .Body = RawFixture("fault_expired_authenticator.xml")},
-       "Expired Authenticator. [0x002b0202]", false},
-      {"html error page", {.Status = 502, .Mode = mock::Fault::kHtmlError}, "", true},
-      {"empty body with an error status", {.Status = 503, .Mode = mock::Fault::kEmptyBody}, "HTTP 503", false},
+       "Expired Authenticator. [0x002b0202]", false, true},
+      {"html error page", {.Status = 502, .Mode = mock::Fault::kHtmlError}, "", true, false},
+      {"empty body with an error status", {.Status = 503, .Mode = mock::Fault::kEmptyBody}, "HTTP 503", false, false},
       {"truncated", {.Status = 200, .Body = V39Fixture("getrates_success.xml"), .Mode = mock::Fault::kCloseMidBody},
-       "", true},
-      {"garbage", {.Status = 200, .Mode = mock::Fault::kGarbage}, "", true},
-      {"other element", {.Status = 200, .Body = Answer("SomethingElse", "")}, "expected element <", true},
-      {"older namespace", {.Status = 200, .Body = RawFixture("getrates_success.xml")}, "in space " + kNS, true},
+       "", true, false},
+      {"garbage", {.Status = 200, .Mode = mock::Fault::kGarbage}, "", true, false},
+      {"other element", {.Status = 200, .Body = Answer("SomethingElse", "")}, "expected element <", true, false},
+      {"older namespace", {.Status = 200, .Body = RawFixture("getrates_success.xml")}, "in space " + kNS, true, false},
   };
   for (const Action& a : actions) {
     for (const Bad& b : bads) {
@@ -513,7 +627,12 @@ TEST_F(StampsEndToEnd, BadAnswersBecomeOneEntry) {
       ASSERT_EQ(errors.Size(), 1u);
       EXPECT_EQ(Str(errors[0]["code"]), "");
       EXPECT_EQ(Str(errors[0]["type"]), a.type);
-      const std::string desc = Str(errors[0]["description"]);
+      std::string desc = Str(errors[0]["description"]);
+      // A change the carrier may have made says so; nothing else does.
+      const std::string may_have_acted(transport::kMayHaveActed);
+      const bool said = desc.ends_with(may_have_acted);
+      EXPECT_EQ(said, a.changes && !b.plain_refusal) << desc;
+      if (said) desc.resize(desc.size() - may_have_acted.size());
       if (b.partial) {
         EXPECT_FALSE(desc.empty());
         EXPECT_NE(desc.find(b.description), std::string::npos) << desc;
@@ -528,28 +647,43 @@ TEST_F(StampsEndToEnd, BadAnswersBecomeOneEntry) {
 }
 
 // What the carrier did not confirm is an entry: a void, a pickup or a balance
-// is never taken as done (or as 0) on an empty answer.
+// is never taken as done (or as 0) on an empty answer, and an empty answer
+// to a question is no "nothing found".
 TEST_F(StampsEndToEnd, EmptyAnswers) {
+  const std::string may_have_acted(transport::kMayHaveActed);
+  auto entry = [](const rapidjson::Document& d, const std::string& description) {
+    ASSERT_TRUE(Data(d).IsObject());
+    ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+    EXPECT_EQ(Str(Data(d)["errors"][0]["description"]), description);
+    EXPECT_EQ(Str(Data(d)["errors"][0]["type"]), "");
+  };
   struct Case {
     const char* action;
     std::function<void(const rapidjson::Document&)> check;
   } cases[] = {
       {"accountinfo", [](const auto& d) { ExpectOneEntry(d, "empty response: the account information was not read"); }},
-      {"voidshipment", [](const auto& d) { ExpectOneEntry(d, "empty response: the void was not confirmed"); }},
-      {"createpickup", [](const auto& d) { ExpectOneEntry(d, "empty response: the pickup was not confirmed"); }},
-      {"track", [](const auto& d) { EXPECT_EQ(Data(d)["packages"][0]["activity"].Size(), 0u); }},
-      {"addressvalidate",
-       [](const auto& d) {
-         EXPECT_EQ(Str(Data(d)["name"]), "John Doe");
-         EXPECT_EQ(Str(Data(d)["addr1"]), "");
-         EXPECT_FALSE(Data(d)["match"].GetBool());
-         EXPECT_EQ(Str(Data(d)["country"]), "US");
+      {"voidshipment",
+       [&](const auto& d) { ExpectOneEntry(d, "empty response: the void was not confirmed" + may_have_acted); }},
+      {"createpickup",
+       [&](const auto& d) { ExpectOneEntry(d, "empty response: the pickup was not confirmed" + may_have_acted); }},
+      {"track",
+       [&](const auto& d) {
+         entry(d, "empty response: the tracking events were not read");
+         EXPECT_TRUE(Data(d)["packages"].IsNull());
        }},
-      {"getallrates", [](const auto& d) { EXPECT_EQ(Data(d)["rates"].Size(), 0u); }},
+      {"addressvalidate",
+       [&](const auto& d) {
+         entry(d, "empty response: the address was not checked");
+         EXPECT_EQ(Str(Data(d)["addr1"]), "");
+       }},
+      {"getallrates",
+       [&](const auto& d) {
+         entry(d, "empty response: the rates were not read");
+         EXPECT_TRUE(Data(d)["rates"].IsNull());
+       }},
       {"createmanifest",
-       [](const auto& d) {
-         ASSERT_EQ(Data(d)["errors"].Size(), 1u);
-         EXPECT_EQ(Str(Data(d)["errors"][0]["description"]), "empty response: the SCAN form was not confirmed");
+       [&](const auto& d) {
+         ExpectOneEntry(d, "empty response: the SCAN form was not confirmed" + may_have_acted);
          EXPECT_TRUE(Data(d)["documents"].IsNull());
        }},
   };
@@ -573,10 +707,118 @@ TEST_F(StampsEndToEnd, EmptyLabelAnswerIsReported) {
   mock_.Enqueue(200, V39Fixture("getrates_success.xml"), XmlHeaders());
   mock_.Enqueue(200, Envelope(""), XmlHeaders());
   auto d = Exec(Request("submitshipment", R"("packages":[{"weight":1}])"));
-  ASSERT_EQ(Data(d)["errors"].Size(), 1u);
-  EXPECT_EQ(Str(Data(d)["errors"][0]["description"]), "empty response: the label was not confirmed");
+  ExpectOneEntry(d, "empty response: the label was not confirmed" + std::string(transport::kMayHaveActed));
   EXPECT_TRUE(Data(d)["packages"].IsNull());
   EXPECT_EQ(Txns(d).Size(), 2u);
+
+  // An empty quote buys nothing and says why.
+  mock_.Clear();
+  mock_.Enqueue(200, Envelope(""), XmlHeaders());
+  d = Exec(Request("submitshipment", R"("packages":[{"weight":1}])"));
+  ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+  EXPECT_EQ(Str(Data(d)["errors"][0]["description"]), "empty response: the rates were not read");
+  EXPECT_EQ(Posts().size(), 1u);
+}
+
+// An answer that is the operation's own but holds none of its result is
+// an entry too; an empty list in it is a plain "none".
+TEST_F(StampsEndToEnd, AnswersThatHoldNoResult) {
+  struct Case {
+    const char* action;
+    std::string answer;
+    std::string entry;  // "" for a plain "none"
+  } cases[] = {
+      {"getallrates", Answer("GetRatesResponse", "<Authenticator>a</Authenticator>"), "the answer holds no rates"},
+      {"getallrates", Answer("GetRatesResponse", "<Rates/>"), ""},
+      {"submitshipment", Answer("GetRatesResponse", ""), "the answer holds no rates"},
+      {"submitshipment", Answer("GetRatesResponse", "<Rates/>"), std::string(kRateNotAvailable)},
+      {"track", Answer("TrackShipmentResponse", "<Authenticator>a</Authenticator>"), "the answer holds no tracking events"},
+      {"track", Answer("TrackShipmentResponse", "<TrackingEvents/>"), ""},
+      {"addressvalidate", Answer("CleanseAddressResponse", "<AddressMatch>false</AddressMatch>"),
+       "the answer holds no address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + c.answer);
+    mock_.Clear();
+    mock_.Enqueue(200, c.answer, XmlHeaders());
+    auto d = Exec(Request(c.action, R"("packages":[{"weight":1}])"));
+    EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
+    ASSERT_TRUE(Data(d).IsObject());
+    EXPECT_EQ(Txns(d).Size(), 1u);
+    if (c.entry.empty()) {
+      EXPECT_TRUE(Data(d)["errors"].IsNull() || Data(d)["errors"].Size() == 0u);
+      continue;
+    }
+    ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+    EXPECT_EQ(Str(Data(d)["errors"][0]["description"]), c.entry);
+  }
+}
+
+// Every exchange that books, buys or cancels: when the request may have
+// reached the service and nothing it answered confirms or plainly refuses
+// it, the entry says the service may have acted. The part of an answer that
+// arrived is recorded, its session token masked.
+TEST_F(StampsEndToEnd, ChangesTheServiceMayHaveMadeAreSaid) {
+  const std::string may_have_acted(transport::kMayHaveActed);
+  struct Action {
+    const char* name;
+    std::vector<std::string> before;  // answers to the read-only exchanges first
+    std::string response;             // the changing exchange's answer element
+    const char* type;
+  } actions[] = {
+      {"submitshipment", {V39Fixture("getrates_success.xml")}, "CreateIndiciumResponse", "Error"},
+      {"purchasepostage", {V39Fixture("getaccountinfo_success.xml")}, "PurchasePostageResponse", "Error"},
+      {"voidshipment", {}, "CancelIndiciumResponse", ""},
+      {"createpickup", {}, "CarrierPickupResponse", ""},
+      {"createmanifest", {}, "CreateScanFormResponse", "Error"},
+  };
+  for (const Action& a : actions) {
+    // A long answer whose first half holds the token: a cut keeps it.
+    const std::string cut_answer =
+        Answer(a.response, "<Authenticator>TOKEN-SECRET-7</Authenticator>" + std::string(400, ' '));
+    struct Bad {
+      const char* name;
+      mock::Answer answer;
+      std::string description;  // exact, or a part of it
+      bool said;
+    } bads[] = {
+        {"cut mid-body", {.Status = 200, .Headers = XmlHeaders(), .Body = cut_answer, .Mode = mock::Fault::kCloseMidBody},
+         "", true},
+        {"dropped", {.Mode = mock::Fault::kCloseNoAnswer}, "", true},
+        {"unreadable", {.Status = 200, .Mode = mock::Fault::kGarbage}, "", true},
+        {"error page", {.Status = 502, .Mode = mock::Fault::kHtmlError}, "", true},
+        {"empty with an error status", {.Status = 503, .Mode = mock::Fault::kEmptyBody}, "HTTP 503", true},
+        {"another answer", {.Status = 200, .Body = Answer("SomethingElse", "")}, "expected element <", true},
+        {"fault", {.Status = 500, .Body = RawFixture("fault_expired_authenticator.xml")},
+         "Expired Authenticator. [0x002b0202]", false},
+    };
+    for (const Bad& b : bads) {
+      SCOPED_TRACE(std::string(a.name) + " / " + b.name);
+      mock_.Clear();
+      for (const std::string& before : a.before) mock_.Enqueue(200, before, XmlHeaders());
+      mock_.Enqueue(b.answer);
+      auto d = Exec(Request(a.name, R"("amount":5,"shipment_id":"X","packages":[{"weight":1}])"));
+      EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
+      ASSERT_TRUE(Data(d).IsObject());
+      ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+      EXPECT_EQ(Str(Data(d)["errors"][0]["type"]), a.type);
+      std::string desc = Str(Data(d)["errors"][0]["description"]);
+      EXPECT_EQ(desc.ends_with(may_have_acted), b.said) << desc;
+      if (b.said) desc.resize(desc.size() - may_have_acted.size());
+      EXPECT_FALSE(desc.empty());
+      EXPECT_NE(desc.find(b.description), std::string::npos) << desc;
+      EXPECT_EQ(desc.find("may have acted"), std::string::npos) << desc;  // said once
+      // Sent once, recorded once.
+      EXPECT_EQ(Posts().size(), a.before.size() + 1);
+      ASSERT_EQ(TxnCount(d), a.before.size() + 1);
+      const std::string recorded = Str(Txns(d)[a.before.size()]["response"]);
+      if (b.answer.Mode == mock::Fault::kCloseMidBody) {
+        EXPECT_NE(recorded.find("<Authenticator>****</Authenticator>"), std::string::npos) << recorded;
+        EXPECT_LT(recorded.size(), cut_answer.size());
+      }
+      EXPECT_EQ(recorded.find("TOKEN-SECRET"), std::string::npos) << recorded;
+    }
+  }
 }
 
 TEST(StampsEndpoints, DebugModeSelectsTheTestHost) {
@@ -598,12 +840,14 @@ TEST(StampsEndpoints, DebugModeSelectsTheTestHost) {
 
   // Production is unreachable: one entry with the transport's text, one
   // transaction with an empty response (none for a quote).
-  for (const char* action : {"accountinfo", "track", "getallrates"}) {
+  for (const char* action : {"accountinfo", "track", "getallrates", "voidshipment", "createpickup"}) {
     SCOPED_TRACE(action);
     d = Exec(Request(action, ""));
     EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
     ASSERT_EQ(Data(d)["errors"].Size(), 1u);
     EXPECT_FALSE(Str(Data(d)["errors"][0]["description"]).empty());
+    // Nothing was sent: no doubt about what the carrier did.
+    EXPECT_EQ(Str(Data(d)["errors"][0]["description"]).find("may have acted"), std::string::npos);
     if (std::string(action) == "getallrates") {
       EXPECT_TRUE(Txns(d).IsNull());
     } else {
@@ -715,11 +959,13 @@ TEST_F(StampsEndToEnd, CanarySecretsNeverRecorded) {
     const char* action;
     std::vector<std::string> answers;
   } steps[] = {
-      {"getallrates", {V39Fixture("getrates_success.xml")}},
-      {"submitshipment", {V39Fixture("getrates_success.xml"), LabelAnswer(mock_.URL("/label/1.png"))}},
+      {"getallrates", {ReplaceAll(V39Fixture("getrates_success.xml"), "***authenticator***", kCanaryToken)}},
+      {"submitshipment",
+       {V39Fixture("getrates_success.xml"),
+        ReplaceAll(LabelAnswer(mock_.URL("/label/1.png")), "***authenticator***", kCanaryToken)}},
       {"addressvalidate", {Envelope("")}},
       {"track", {RawFixture("fault_expired_authenticator.xml")}},
-      {"voidshipment", {Answer("CancelIndiciumResponse", "")}},
+      {"voidshipment", {Answer("CancelIndiciumResponse", std::string("<Authenticator>") + kCanaryToken + "</Authenticator>")}},
       {"createmanifest", {Answer("CreateScanFormResponse", "<Url>" + mock_.URL("/scan/1.pdf") + "</Url>")}},
       {"createpickup", {"<html><body>bad gateway</body></html>"}},
       {"accountinfo", {V39Fixture("getaccountinfo_success.xml")}},
@@ -746,6 +992,8 @@ TEST_F(StampsEndToEnd, CanarySecretsNeverRecorded) {
   EXPECT_NE(everything.find("<IntegrationID>****</IntegrationID>"), std::string::npos);
   EXPECT_EQ(everything.find(kCanaryPassword), std::string::npos);
   EXPECT_EQ(everything.find(kCanaryID), std::string::npos);
+  EXPECT_EQ(everything.find(kCanaryToken), std::string::npos);
+  EXPECT_NE(everything.find("<Authenticator>****</Authenticator>"), std::string::npos);
 }
 
 TEST_F(StampsEndToEnd, NoIntegrationIDSettingSendsAnEmptyOne) {

@@ -209,6 +209,7 @@ TEST(StampsRates, SumsAreBroughtToCentsOnlyWhenAnAddOnIsAdded) {
   RateV14 r;
   r.ServiceType = "US-FC";
   r.Amount = 3.14159;
+  r.HasAmount = true;
   r.DeliverDays = "2";
   r.DeliveryDate = "2024-03-07";
   answer.Rates.push_back(r);
@@ -232,6 +233,57 @@ TEST(StampsRates, SumsAreBroughtToCentsOnlyWhenAnAddOnIsAdded) {
   EXPECT_TRUE(empty.Rates.empty());
 }
 
+// A service the answer gives no price for is left out, never quoted at 0
+// (nor at its add-ons alone); a stated 0 stays a price.
+TEST(StampsRates, ServicesWithoutAPriceAreLeftOut) {
+  const std::string xm_amount = "<Amount>22.09</Amount>";
+  const std::string recorded = V39Fixture("getrates_success.xml");
+  ASSERT_NE(recorded.find(xm_amount), std::string::npos);
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::vector<std::string> services;  // quoted, in order
+    std::vector<double> prices;
+    std::string entry;  // "" for none
+  } cases[] = {
+      {"recorded: both priced", recorded, {"US-PM", "US-XM"}, {14.77, 22.09}, ""},
+      {"one without its Amount", test::ReplaceAll(recorded, xm_amount, ""), {"US-PM"}, {14.77},
+       "the answer gives no price for USPS Express Mail (US-XM); left out of the rates"},
+      {"a stated 0 is a price", test::ReplaceAll(recorded, xm_amount, "<Amount>0</Amount>"), {"US-PM", "US-XM"},
+       {14.77, 0}, ""},
+      {"none priced, the insured add-on offered",
+       Answer("GetRatesResponse",
+              "<Rates><Rate><ServiceType>US-PM</ServiceType><AddOns><AddOnV6><Amount>2.6</Amount><AddOnType>US-A-INS"
+              "</AddOnType></AddOnV6></AddOns></Rate><Rate><ServiceType>US-GG</ServiceType></Rate></Rates>"),
+       {}, {},
+       "the answer gives no price for USPS Priority Mail (US-PM), Unknown service code (US-GG); left out of the rates"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto answer = DecodeEnvelope<GetRatesResponse>(c.answer, &error);
+    ASSERT_TRUE(answer) << error;
+    shipping::Params p = ParamsFrom(R"({"packages":[{"weight":1,"insured_value":100}]})");
+    BuildRateRequest(p, "id", "2024-03-05");
+    shipping::Rates rates = MapRates(*answer, p.Addons);
+    std::vector<std::string> services;
+    std::vector<double> prices;
+    for (const auto& r : rates.Rates) {
+      services.push_back(r.ServiceCode);
+      prices.push_back(r.Rate);
+    }
+    EXPECT_EQ(services, c.services);
+    EXPECT_EQ(prices, c.prices);
+    if (c.entry.empty()) {
+      EXPECT_TRUE(rates.Errors.empty());
+    } else {
+      ASSERT_EQ(rates.Errors.size(), 1u);
+      EXPECT_EQ(rates.Errors[0].Description, c.entry);
+      EXPECT_EQ(rates.Errors[0].Type, "");
+    }
+  }
+}
+
 TEST(StampsRates, ValuesThatDoNotFitTheirTypeFailTheAnswer) {
   struct Case {
     const char* name;
@@ -247,6 +299,11 @@ TEST(StampsRates, ValuesThatDoNotFitTheirTypeFailTheAnswer) {
       {"word switch", "<IsIntraBMC>yes</IsIntraBMC>", false},
       {"add-on amount", "<AddOns><AddOnV6><Amount>x</Amount><AddOnType>US-A-SC</AddOnType></AddOnV6></AddOns>",
        false},
+      {"NaN amount", "<Amount>NaN</Amount>", false},
+      {"infinite amount", "<Amount>inf</Amount>", false},
+      {"infinity in a weight", "<WeightOz>-infinity</WeightOz>", false},
+      {"NaN add-on amount", "<AddOns><AddOnV6><Amount>nan</Amount></AddOnV6></AddOns>", false},
+      {"amount beyond a double", "<Amount>1e400</Amount>", false},
       {"older add-on names are not this version's and are not read",
        "<AddOns><AddOnV5><Amount>x</Amount></AddOnV5></AddOns>", true},
   };
@@ -269,11 +326,57 @@ TEST(StampsLabel, RecordedAnswerDecodes) {
   ASSERT_TRUE(r) << error;
   EXPECT_EQ(r->TrackingNumber, "9101010521290895036903");
   EXPECT_DOUBLE_EQ(r->RateAmount, 10.36);
+  EXPECT_DOUBLE_EQ(r->Charges, 12.21);  // 10.36 + the insurance add-on's 1.85
+  EXPECT_TRUE(r->ChargesRead);
+  EXPECT_TRUE(r->RateUnread.empty());
+  EXPECT_TRUE(LabelWarnings(*r).empty());
   EXPECT_EQ(r->StampsTxID, "0dd49299-d89c-4997-b8ac-28db5542edc9");
   EXPECT_EQ(r->URL, "https://swsim.testing.stamps.com/label/label.ashx/label-200.png");
   EXPECT_FALSE(DecodeEnvelope<CreateIndiciumResponse>(RawFixture("createindicium_success.xml"), &error));
-  EXPECT_FALSE(DecodeEnvelope<CreateIndiciumResponse>(
-      Answer("CreateIndiciumResponse", "<Rate><Amount>ten</Amount></Rate>"), &error));
+}
+
+// The label is paid for once its answer comes: a value of the echoed Rate
+// that does not read loses neither the label's ids nor the charges that do
+// read, and each is a warning.
+TEST(StampsLabel, EchoedRateIsReadLeniently) {
+  const std::string recorded = V39Fixture("createindicium_success.xml");
+  auto with = [&](const std::string& from, const std::string& to) {
+    EXPECT_NE(recorded.find(from), std::string::npos) << from;
+    return test::ReplaceAll(recorded, from, to);
+  };
+  const std::string dim = "<DimWeighting>N</DimWeighting>";
+  struct Case {
+    const char* name;
+    std::string answer;
+    double charges;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"integer with letters", with(dim, dim + "<Zone>1a</Zone>"), 12.21,
+       {"the answer's Rate does not read: cannot read \"1a\" as an integer in element <Zone>"}},
+      {"blank after a weight", with("<WeightOz>192</WeightOz>", "<WeightOz>192.0 </WeightOz>"), 12.21,
+       {"the answer's Rate does not read: cannot read \"192.0 \" as a number in element <WeightOz>"}},
+      {"two values", with(dim, dim + "<Zone>1a</Zone><CubicPricing>maybe</CubicPricing>"), 12.21,
+       {"the answer's Rate does not read: cannot read \"1a\" as an integer in element <Zone>",
+        "the answer's Rate does not read: cannot read \"maybe\" as a boolean in element <CubicPricing>"}},
+      {"the amount", with("<Amount>10.36</Amount>", "<Amount>ten</Amount>"), 0,
+       {"the answer's Rate does not read: cannot read \"ten\" as a number in element <Amount>; charges shown as 0"}},
+      {"an add-on's amount not finite", with("<Amount>1.85</Amount>", "<Amount>NaN</Amount>"), 0,
+       {"the answer's Rate does not read: cannot read \"NaN\" as a number in element <Amount>; charges shown as 0"}},
+      {"no amount", with("<Amount>10.36</Amount>", ""), 0, {std::string(kNoLabelCharge)}},
+      {"no rate", Answer("CreateIndiciumResponse", "<TrackingNumber>9101010521290895036903</TrackingNumber>"
+                                                   "<StampsTxID>0dd49299-d89c-4997-b8ac-28db5542edc9</StampsTxID>"),
+       0, {std::string(kNoLabelCharge)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto r = DecodeEnvelope<CreateIndiciumResponse>(c.answer, &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->TrackingNumber, "9101010521290895036903");
+    EXPECT_EQ(r->StampsTxID, "0dd49299-d89c-4997-b8ac-28db5542edc9");
+    EXPECT_DOUBLE_EQ(r->Charges, c.charges);
+    EXPECT_EQ(LabelWarnings(*r), c.warnings);
+  }
 }
 
 TEST(StampsLabel, ChooseRateBySeviceType) {
@@ -354,8 +457,12 @@ TEST(StampsTrack, RecordedAnswerAndCountryDefault) {
   EXPECT_EQ(t2.Packages[0].Activity[1].Location.Country, "US");
   EXPECT_EQ(t2.Packages[0].Activity[1].StatusCode, "");
 
-  auto none = DecodeEnvelope<TrackShipmentResponse>(Answer("TrackShipmentResponse", ""), &error);
+  auto hollow = DecodeEnvelope<TrackShipmentResponse>(Answer("TrackShipmentResponse", ""), &error);
+  ASSERT_TRUE(hollow);
+  EXPECT_FALSE(hollow->HasEvents);  // holds no result: the operation makes it an entry
+  auto none = DecodeEnvelope<TrackShipmentResponse>(Answer("TrackShipmentResponse", "<TrackingEvents/>"), &error);
   ASSERT_TRUE(none);
+  EXPECT_TRUE(none->HasEvents);
   auto t3 = MapTrackShipment(*none);
   ASSERT_EQ(t3.Packages.size(), 1u);
   EXPECT_TRUE(t3.Packages[0].Activity.empty());
@@ -367,6 +474,18 @@ TEST(StampsAccount, RecordedAnswerAndPurchaseAnswers) {
   ASSERT_TRUE(a) << error;
   EXPECT_DOUBLE_EQ(a->AvailablePostage, 123.45);
   EXPECT_DOUBLE_EQ(a->ControlTotal, 543.21);
+  EXPECT_TRUE(a->HasBalance && a->HasAvailablePostage && a->HasControlTotal);
+  auto part = DecodeEnvelope<GetAccountInfoResponse>(
+      Answer("GetAccountInfoResponse",
+             "<AccountInfo><PostageBalance><AvailablePostage>1</AvailablePostage></PostageBalance></AccountInfo>"),
+      &error);
+  ASSERT_TRUE(part) << error;
+  EXPECT_TRUE(part->HasBalance && part->HasAvailablePostage);
+  EXPECT_FALSE(part->HasControlTotal);
+  EXPECT_FALSE(DecodeEnvelope<GetAccountInfoResponse>(
+      Answer("GetAccountInfoResponse",
+             "<AccountInfo><PostageBalance><ControlTotal>inf</ControlTotal></PostageBalance></AccountInfo>"),
+      &error));
   EXPECT_FALSE(DecodeEnvelope<GetAccountInfoResponse>(
       Answer("GetAccountInfoResponse", "<AccountInfo><PostageBalance><ControlTotal/></PostageBalance></AccountInfo>"),
       &error));
@@ -386,6 +505,20 @@ TEST(StampsAccount, RecordedAnswerAndPurchaseAnswers) {
   ASSERT_TRUE(scan);
   EXPECT_EQ(scan->ScanFormId, "SF1");
   EXPECT_EQ(scan->Url, "https://a/b.pdf");
+}
+
+// The service's session token is a credential: never recorded in clear,
+// also when the answer is cut off inside it.
+TEST(StampsAnswers, AuthenticatorIsMaskedInRecordedAnswers) {
+  const std::string whole = Answer("CancelIndiciumResponse", "<Authenticator>tok-SECRET</Authenticator><X>1</X>");
+  EXPECT_EQ(MaskAnswer(whole), Answer("CancelIndiciumResponse", "<Authenticator>****</Authenticator><X>1</X>"));
+  const std::string cut = whole.substr(0, whole.find("SECRET") + 3);
+  const std::string masked = MaskAnswer(cut);
+  EXPECT_EQ(masked.find("SEC"), std::string::npos) << masked;
+  EXPECT_NE(masked.find("<Authenticator>****"), std::string::npos) << masked;
+  const std::string fixture = V39Fixture("createindicium_success.xml");
+  EXPECT_EQ(MaskAnswer(fixture), test::ReplaceAll(fixture, "***authenticator***", "****"));
+  EXPECT_EQ(MaskAnswer("<a>no token</a>"), "<a>no token</a>");
 }
 
 TEST(StampsAnswers, RootMustBeTheOperationsResponseInTheServiceNamespace) {
