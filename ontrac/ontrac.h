@@ -12,6 +12,7 @@
 
 #include "shipping/records.h"
 #include "shipping/request.h"
+#include "transport/http.h"
 #include "transport/url.h"
 #include "xml/xml.h"
 
@@ -100,10 +101,17 @@ std::optional<shipping::TrackResponse> ParseTrackResponse(std::string_view body,
 // ---- Exchange ----
 
 struct CallResult {
-  std::string Error;  // transport failure; no transaction then
+  std::string Error;         // transport failure
+  bool RequestSent = false;  // the request reached an open connection
   std::string Body;
-  shipping::Transaction Transaction;  // URL with "pw" masked, status 0
+  // URL with "pw" masked, status 0; on a transport failure the response is
+  // the part of the answer that arrived. Read-only operations record it only
+  // for an answer read whole.
+  shipping::Transaction Transaction;
   bool ok() const { return Error.empty(); }
+  // The failure as an operation that books reports it: the carrier may have
+  // acted once the request was sent.
+  std::string ChangeError() const { return RequestSent ? transport::MayHaveActed(Error) : Error; }
 };
 // One GET (empty body) or POST of an XML body.
 CallResult Call(std::string_view method, const std::string& url, const std::string& body);
