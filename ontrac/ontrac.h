@@ -64,7 +64,8 @@ std::string FormatDeliveryTime(std::string_view yyyymmdd);
 // "DC" Same Day, else "Unknown service code".
 std::string ServiceName(std::string_view code);
 
-// Reads a rate answer; nullopt with *error set when it does not decode.
+// Reads a rate answer; nullopt with *error set when it does not decode. A
+// rate without TotalCharge is left out, one "Warning" entry naming them all.
 std::optional<shipping::Rates> ParseRateResponse(std::string_view body, std::string* error);
 
 // ---- Pickups ----
@@ -90,6 +91,11 @@ xml::Element BuildShipmentRequest(const shipping::Params& p);
 std::string LabelToBase64(std::string_view label);
 // "1" application/pdf, "6" application/epl, "7" application/zpl, else "".
 std::string LabelFormat(std::string_view image_type);
+// Reads a shipment answer; nullopt with *error set only when it is not XML.
+// Every booked package is kept: a number field that does not read is a
+// "Warning" entry (an unreadable TotalChrg leaves charges at 0), and a
+// package without its label or tracking number, where the carrier gives no
+// reason, is an entry.
 std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, std::string_view image_type,
                                                         std::string* error);
 // The tracking URL for a tracking number.
