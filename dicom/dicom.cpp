@@ -231,23 +231,39 @@ shipping::Rates ParseRateResponse(std::string_view body) {
     out.Errors.push_back({"", std::string(kInvalidJSON), "Error"});
     return out;
   }
-  for (const RateItem& item : answer.Rates) {
+  // A rate the carrier gives no price for is not quoted at 0. Rates carry no
+  // service name: they are named by their place in the answer.
+  std::string unpriced;
+  for (size_t i = 0; i < answer.Rates.size(); ++i) {
+    const RateItem& item = answer.Rates[i];
+    if (!item.Total) {
+      if (!unpriced.empty()) unpriced += ", ";
+      unpriced += "rate " + std::to_string(i + 1);
+      if (!item.RateType.empty()) unpriced += " (" + item.RateType + ")";
+      continue;
+    }
     shipping::Rate r;
-    r.Rate = item.Total;
+    r.Rate = *item.Total;
     out.Rates.push_back(std::move(r));
   }
+  if (!unpriced.empty())
+    out.Errors.push_back({"", "the answer gives no price for " + unpriced + "; left out of the rates", "Warning"});
+  // An empty or foreign answer ({}, null) quotes nothing: say so.
+  if (out.Rates.empty() && out.Errors.empty())
+    out.Errors.push_back({"", "the carrier's answer holds no rates", "Error"});
   return out;
 }
 
 shipping::Shipment ParseShipmentResponse(std::string_view body) {
   shipping::Shipment out;
   ShipmentAnswer answer;
+  // Neither tells whether the carrier booked the shipment.
   if (json::Decode(body, answer)) {
-    out.Errors.push_back({"", std::string(kInvalidJSON), "Error"});
+    out.Errors.push_back({"", transport::MayHaveActed("Carrier did not respond with valid JSON"), "Error"});
     return out;
   }
   if (answer.ID.empty() && answer.TrackingNumber.empty()) {
-    out.Errors.push_back({"", "Carrier did not confirm the shipment.", "Error"});
+    out.Errors.push_back({"", transport::MayHaveActed("Carrier did not confirm the shipment"), "Error"});
     return out;
   }
   out.ShipmentId = answer.ID;
@@ -284,10 +300,8 @@ CallResult Post(const std::string& url, const std::string& body, const shipping:
   http.Body = body;
   http.Auth = transport::BasicAuth{p.Username, p.Password};
   transport::HttpResponse answer = transport::Exchange(http);
-  if (!answer.ok()) {
-    out.Error = answer.Error;
-    return out;
-  }
+  out.Error = answer.Error;
+  out.RequestSent = answer.RequestSent;
   out.Body = answer.Body;
   out.Transaction = transport::MakeTransaction(url, body, answer);
   out.Transaction.StatusCode = 0;

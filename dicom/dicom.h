@@ -14,6 +14,7 @@
 #include "json/value.h"
 #include "shipping/records.h"
 #include "shipping/request.h"
+#include "transport/http.h"
 
 namespace zv::dicom {
 
@@ -78,7 +79,8 @@ struct RateItem {
   std::string RateType;
   double Subtotal = 0;
   json::List<RateSurcharge> Surcharges;
-  double Total = 0, WeightCharge = 0;
+  std::optional<double> Total;  // absent (or null): the carrier gave no price
+  double WeightCharge = 0;
   static const json::Fields<RateItem>& JsonFields();
 };
 
@@ -113,10 +115,13 @@ std::pair<std::string, std::string> SplitStreet(std::string_view line);
 std::optional<std::string> Encode(const RateRequest& r, std::string* why = nullptr);
 std::optional<std::string> Encode(const ShipmentRequest& r, std::string* why = nullptr);
 
-// The rate answer as a Rates record (the invalid-JSON entry when it is not one).
+// The rate answer as a Rates record (the invalid-JSON entry when it is not
+// one). A rate without "total" is left out, with one entry naming those left
+// out; an answer that quotes nothing says so in an entry.
 shipping::Rates ParseRateResponse(std::string_view body);
 // The shipment answer as a Shipment record; an answer that names no
-// shipment gives an entry, never an empty success.
+// shipment gives an entry, never an empty success, and says the carrier may
+// have booked it all the same.
 shipping::Shipment ParseShipmentResponse(std::string_view body);
 
 // The address of an operation: the API host (setting ZV_DICOM_HOST, test
@@ -125,10 +130,16 @@ std::string OperationURL(bool debug_mode, std::string_view path);
 
 // One POST of a JSON body with basic authentication.
 struct CallResult {
-  std::string Error;  // transport failure; no transaction then
+  std::string Error;         // transport failure
+  bool RequestSent = false;  // the request reached an open connection
   std::string Body;
+  // On a transport failure the response is the part of the answer that
+  // arrived; rates record it only for an answer read whole.
   shipping::Transaction Transaction;
   bool ok() const { return Error.empty(); }
+  // The failure as a booking reports it: the carrier may have acted once
+  // the request was sent.
+  std::string ChangeError() const { return RequestSent ? transport::MayHaveActed(Error) : Error; }
 };
 CallResult Post(const std::string& url, const std::string& body, const shipping::Params& p);
 

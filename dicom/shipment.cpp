@@ -18,11 +18,13 @@ shipping::OpResult Carrier::SubmitShipment() {
     return result;
   }
   CallResult call = Post(OperationURL(p.DebugMode, "shipping/shipment"), *body, p);
+  // A booking keeps the record of its exchange however it ended: a shipment
+  // id that arrived in a cut-off answer survives there.
+  result.Response.Transactions.push_back(call.Transaction);
   if (!call.ok()) {
-    result.Err = call.Error;
+    result.Err = call.ChangeError();
     return result;
   }
-  result.Response.Transactions.push_back(call.Transaction);
   result.Response.Data = ParseShipmentResponse(call.Body);
   return result;
 }

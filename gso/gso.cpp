@@ -91,7 +91,14 @@ shipping::Rates MapRates(const gsows::Reply<gsows::GetShippingRatesAndTimesRespo
     out.Errors.push_back({"", "the carrier's answer holds no rates", "Error"});
     return out;
   }
+  std::string unpriced;  // "GSO Ground (CPS), ..."
   for (const gsows::DeliveryService& s : reply.Response->DeliveryServices) {
+    // A service the carrier gives no price for is not quoted at 0.
+    if (!s.Priced) {
+      if (!unpriced.empty()) unpriced += ", ";
+      unpriced += s.ServiceDescription + " (" + s.ServiceCode + ")";
+      continue;
+    }
     shipping::Rate r;
     r.Desc = s.ServiceDescription;
     r.Rate = s.TotalCharge;
@@ -100,19 +107,23 @@ shipping::Rates MapRates(const gsows::Reply<gsows::GetShippingRatesAndTimesRespo
     r.EstDeliveryTime = s.GuaranteedDeliveryDateTime;
     out.Rates.push_back(std::move(r));
   }
+  if (!unpriced.empty())
+    out.Errors.push_back({"", "the answer gives no price for " + unpriced + "; left out of the rates", "Warning"});
   return out;
 }
 
 shipping::Shipment MapShipment(const gsows::Reply<gsows::SubmitShipmentResponse>& reply) {
   shipping::Shipment out;
-  AddCallErrors(reply, out.Errors);
+  AddCallErrors(reply, out.Errors, Changes::kYes);
   if (!reply.Response) return out;
   const gsows::SubmitShipmentResponse& a = *reply.Response;
   if (!a.Decoded) {
-    // An empty answer says nothing about a shipment: never a success.
-    out.Errors.push_back({"", "the carrier's answer holds no shipment", "Error"});
+    // An empty answer says nothing about a shipment: never a success, and
+    // never proof that none was booked.
+    out.Errors.push_back({"", transport::MayHaveActed("the carrier's answer holds no shipment"), "Error"});
     return out;
   }
+  const bool refused = !out.Errors.empty();  // the carrier's own error code
   out.Charges = a.TotalCharge;
   out.TrackingNumber = a.TrackingNumber;
   out.ShipmentId = a.TrackingNumber;
@@ -125,8 +136,12 @@ shipping::Shipment MapShipment(const gsows::Reply<gsows::SubmitShipmentResponse>
     pkg.Label = helpers::ConvertToPng(a.Paper);
     pkg.LabelFormat = "image/png";
   }
-  if (out.Errors.empty() && pkg.TrackingNumber.empty() && pkg.Label.empty())
-    out.Errors.push_back({"", "the carrier's answer holds neither a tracking number nor a label", "Error"});
+  if (!refused && pkg.TrackingNumber.empty() && pkg.Label.empty())
+    out.Errors.push_back(
+        {"", transport::MayHaveActed("the carrier's answer holds neither a tracking number nor a label"), "Error"});
+  else if (!refused && pkg.Label.empty())
+    out.Errors.push_back({"", "the carrier sent no label", "Error"});
+  for (const std::string& why : a.Unreadable) out.Errors.push_back({"", why, "Warning"});
   out.Packages.push_back(std::move(pkg));
   return out;
 }
@@ -139,12 +154,12 @@ shipping::TrackResponse MapTrack(const gsows::Reply<gsows::TrackShipmentResponse
 
 shipping::VoidShipment MapVoid(const gsows::Reply<gsows::VoidShipmentResponse>& reply) {
   shipping::VoidShipment out;
-  AddCallErrors(reply, out.Errors);
+  AddCallErrors(reply, out.Errors, Changes::kYes);
   if (!reply.Response) return out;
   const auto& result = reply.Response->Result;
-  if (!result) {
-    // Without a result nobody can tell whether the shipment was voided.
-    out.Errors.push_back({"", "the carrier's answer holds no void result", "Error"});
+  if (!result || !result->HasCode) {
+    // Without a result code nobody can tell whether the shipment was voided.
+    out.Errors.push_back({"", transport::MayHaveActed("the carrier's answer holds no void result"), "Error"});
     return out;
   }
   if (result->Code == 0) {

@@ -26,12 +26,17 @@ gsows::SubmitShipment BuildShipmentRequest(const shipping::Params& p, std::strin
 gsows::TrackShipment BuildTrackRequest(const shipping::Params& p);
 gsows::VoidShipment BuildVoidRequest(const shipping::Params& p);
 
+// Whether an operation books or cancels: its failures that leave the
+// carrier's action unknown say the carrier may have acted.
+enum class Changes { kNo, kYes };
+
 // The entries of a call: the call's failure, else the answer's non-zero
 // Result code ({"1", Message, "Error"}).
 template <class R>
-void AddCallErrors(const gsows::Reply<R>& reply, shipping::List<shipping::Error>& errors) {
+void AddCallErrors(const gsows::Reply<R>& reply, shipping::List<shipping::Error>& errors,
+                   Changes changes = Changes::kNo) {
   if (reply.Err) {
-    errors.push_back({"", reply.Err->Message, "Error"});
+    errors.push_back({"", changes == Changes::kYes ? reply.Err->ChangeText() : reply.Err->Message, "Error"});
     return;
   }
   if (reply.Response && reply.Response->Result && reply.Response->Result->Code != 0)

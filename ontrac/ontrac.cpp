@@ -24,6 +24,11 @@ std::string TwoPlaces(double v) {
   return buf;
 }
 
+// Numbers in the carrier's answers may carry blanks around them.
+std::optional<double> Decimal(const xml::Node& n, std::string* error = nullptr) {
+  return xml::ReadTrimmedDecimal(n, error);
+}
+
 // Every numeric and true/false element the answer's record declares must
 // read; the first that does not is the decoding failure.
 bool CheckNumbers(const xml::Node& n, std::initializer_list<std::string_view> decimals,
@@ -31,14 +36,28 @@ bool CheckNumbers(const xml::Node& n, std::initializer_list<std::string_view> de
                   std::string* error) {
   for (auto name : decimals)
     for (const xml::Node& c : n.Children(name))
-      if (!xml::ReadDecimal(c, error)) return false;
+      if (!Decimal(c, error)) return false;
   for (auto name : integers)
     for (const xml::Node& c : n.Children(name))
-      if (!xml::ReadInteger(c, error)) return false;
+      if (!xml::ReadTrimmedInteger(c, error)) return false;
   for (auto name : bools)
     for (const xml::Node& c : n.Children(name))
       if (!xml::ReadBool(c, error)) return false;
   return true;
+}
+
+// The same check for an answer that must survive its unreadable fields:
+// the reason for each one that does not read, in document order.
+std::vector<std::string> UnreadableNumbers(const xml::Node& n, std::initializer_list<std::string_view> decimals,
+                                           std::initializer_list<std::string_view> integers) {
+  std::vector<std::string> out;
+  for (auto name : decimals)
+    for (const xml::Node& c : n.Children(name))
+      if (std::string why; !Decimal(c, &why)) out.push_back(std::move(why));
+  for (auto name : integers)
+    for (const xml::Node& c : n.Children(name))
+      if (std::string why; !xml::ReadTrimmedInteger(c, &why)) out.push_back(std::move(why));
+  return out;
 }
 
 bool CheckDIM(const xml::Node& shipment, std::string* error) {
@@ -55,6 +74,17 @@ std::optional<xml::Document> ParseXML(std::string_view body, std::string* error)
 }
 
 shipping::Error CarrierError(std::string text) { return {"", std::move(text), "Error"}; }
+shipping::Error Warning(std::string text) { return {"", std::move(text), "Warning"}; }
+
+// The services an entry names, joined: "Ground (C), Same Day (DC)".
+std::string ServiceList(const std::vector<std::string>& services) {
+  std::string out;
+  for (const std::string& s : services) {
+    if (!out.empty()) out += ", ";
+    out += s;
+  }
+  return out;
+}
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -154,6 +184,7 @@ std::optional<shipping::Rates> ParseRateResponse(std::string_view body, std::str
     std::string e = n.Text("Error");
     if (!e.empty()) out.Errors.push_back(CarrierError(e));
   };
+  std::vector<std::string> unpriced;  // "Ground (C)"
   for (const xml::Node& shipments : doc->Root().Children("Shipments")) {
     add_error(shipments);
     for (const xml::Node& shipment : shipments.Children("Shipment")) {
@@ -167,17 +198,24 @@ std::optional<shipping::Rates> ParseRateResponse(std::string_view body, std::str
           shipping::Rate r;
           std::string code = rate.Text("Service");
           r.Desc = ServiceName(code);
-          r.Rate = *xml::ReadDecimal(rate.Child("TotalCharge"));
+          // A service the carrier gives no price for is not quoted at 0.
+          if (!rate.Child("TotalCharge")) {
+            unpriced.push_back(r.Desc + " (" + code + ")");
+            continue;
+          }
+          r.Rate = *Decimal(rate.Child("TotalCharge"));
           r.Currency = "USD";
           r.ServiceCode = code;
           r.EstDeliveryTime = FormatDeliveryTime(rate.Text("ExpectedDeliveryDate"));
-          r.DeliveryDays = *xml::ReadInteger(rate.Child("TransitDays"));
-          r.BillingWeight = *xml::ReadDecimal(rate.Child("BilledWeight"));
+          r.DeliveryDays = *xml::ReadTrimmedInteger(rate.Child("TransitDays"));
+          r.BillingWeight = *Decimal(rate.Child("BilledWeight"));
           out.Rates.push_back(std::move(r));
         }
       }
     }
   }
+  if (!unpriced.empty())
+    out.Errors.push_back(Warning("the answer gives no price for " + ServiceList(unpriced) + "; left out of the rates"));
   // An answer without rates and without the carrier's reason (an HTML error
   // page, an empty rate answer) quotes nothing: say so.
   if (out.Rates.empty() && out.Errors.empty())
@@ -217,6 +255,10 @@ std::optional<shipping::PickupCreateResponse> ParsePickupResponse(std::string_vi
   std::string err = root.Text("Error");
   if (!err.empty()) out.Errors.push_back(CarrierError(err));
   out.PickupId = root.Text("Tracking");
+  // Neither a pickup number nor the carrier's reason: nothing confirms the
+  // pickup, and nothing says it was not booked.
+  if (out.PickupId.empty() && err.empty())
+    out.Errors.push_back(CarrierError(transport::MayHaveActed("the carrier's answer holds no pickup number")));
   return out;
 }
 
@@ -315,31 +357,53 @@ std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, s
   xml::Node root = doc->Root();
   std::vector<xml::Node> shipments;
   for (const xml::Node& list : root.Children("Shipments"))
-    for (const xml::Node& s : list.Children("Shipment")) {
-      if (!CheckNumbers(s, {"BilledWeight", "FuelChrg", "ServiceChrg", "TariffChrg", "TotalChrg"}, {"TransitDays"}, {},
-                        error))
-        return std::nullopt;
-      shipments.push_back(s);
-    }
+    for (const xml::Node& s : list.Children("Shipment")) shipments.push_back(s);
   shipping::Shipment out;
   std::string top = root.Text("Error");
   if (!top.empty()) out.Errors.push_back(CarrierError(top));
-  for (const xml::Node& s : shipments) {
+  // The shipments are booked whatever else their answer holds: a field that
+  // does not read is a Warning, never the loss of the others' labels.
+  std::vector<std::string> unreadable;
+  bool charges_read = true;
+  const bool several = shipments.size() > 1;
+  for (size_t i = 0; i < shipments.size(); ++i) {
+    const xml::Node& s = shipments[i];
+    const std::string which = several ? " for package " + std::to_string(i + 1) : "";
+    for (std::string& why : UnreadableNumbers(s, {"BilledWeight", "FuelChrg", "ServiceChrg", "TariffChrg"},
+                                              {"TransitDays"}))
+      unreadable.push_back(why + which);
     std::string err = s.Text("Error");
     if (!err.empty()) out.Errors.push_back(CarrierError(err));
     std::string tracking = s.Text("Tracking");
     out.TrackingNumber = tracking;
     out.ShipmentId = tracking;
-    out.Charges += *xml::ReadDecimal(s.Child("TotalChrg"));
+    std::string why;
+    if (auto charge = Decimal(s.Child("TotalChrg"), &why)) {
+      out.Charges += *charge;
+    } else {
+      charges_read = false;
+      unreadable.push_back(why + which + "; charges are not known and shown as 0");
+    }
     shipping::ShipmentPackage pkg;
     pkg.TrackingNumber = tracking;
     pkg.Label = LabelToBase64(s.Text("Label"));
-    pkg.LabelFormat = LabelFormat(image_type);
+    if (!pkg.Label.empty()) pkg.LabelFormat = LabelFormat(image_type);
+    // Where the carrier gives no reason, a package without its number or
+    // its label is no finished package.
+    if (err.empty() && top.empty()) {
+      if (tracking.empty())
+        out.Errors.push_back(
+            CarrierError(transport::MayHaveActed("the carrier's answer holds no tracking number" + which)));
+      else if (pkg.Label.empty())
+        out.Errors.push_back(CarrierError("the carrier sent no label" + which));
+    }
     out.Packages.push_back(std::move(pkg));
   }
+  if (!charges_read) out.Charges = 0;
   if (out.Packages.empty() && out.Errors.empty())
-    out.Errors.push_back(CarrierError("the carrier's answer holds no shipment (document element <" +
-                                      root.Name() + ">)"));
+    out.Errors.push_back(CarrierError(transport::MayHaveActed("the carrier's answer holds no shipment (document element <" +
+                                                              root.Name() + ">)")));
+  for (std::string& why : unreadable) out.Errors.push_back(Warning(std::move(why)));
   return out;
 }
 
@@ -432,7 +496,7 @@ std::optional<shipping::TrackResponse> ParseTrackResponse(std::string_view body,
     out.Destination.PostalCode = s.Text("Zip");
     out.Destination.Country = "US";
     out.Service.Code = Trim(s.Text("Service"));
-    out.Weight.Amount = *xml::ReadDecimal(s.Child("Weight"));
+    out.Weight.Amount = *Decimal(s.Child("Weight"));
     out.Weight.Unit = "LBS";
     out.EstimatedDelivery = s.Text("Exp_Del_Date");
     for (const char* ref : {"Reference", "Reference2", "Reference3"}) {
@@ -463,10 +527,8 @@ CallResult Call(std::string_view method, const std::string& url, const std::stri
   http.CarriesCredentials = true;     // "pw" in the address
   transport::HttpResponse answer = transport::Exchange(http);
   CallResult out;
-  if (!answer.ok()) {
-    out.Error = answer.Error;
-    return out;
-  }
+  out.Error = answer.Error;
+  out.RequestSent = answer.RequestSent;
   out.Body = answer.Body;
   out.Transaction = transport::MakeTransaction(transport::MaskQueryValue(url, "pw"), http.Body, answer);
   out.Transaction.StatusCode = 0;

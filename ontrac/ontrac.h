@@ -12,6 +12,7 @@
 
 #include "shipping/records.h"
 #include "shipping/request.h"
+#include "transport/http.h"
 #include "transport/url.h"
 #include "xml/xml.h"
 
@@ -63,7 +64,8 @@ std::string FormatDeliveryTime(std::string_view yyyymmdd);
 // "DC" Same Day, else "Unknown service code".
 std::string ServiceName(std::string_view code);
 
-// Reads a rate answer; nullopt with *error set when it does not decode.
+// Reads a rate answer; nullopt with *error set when it does not decode. A
+// rate without TotalCharge is left out, one "Warning" entry naming them all.
 std::optional<shipping::Rates> ParseRateResponse(std::string_view body, std::string* error);
 
 // ---- Pickups ----
@@ -89,6 +91,11 @@ xml::Element BuildShipmentRequest(const shipping::Params& p);
 std::string LabelToBase64(std::string_view label);
 // "1" application/pdf, "6" application/epl, "7" application/zpl, else "".
 std::string LabelFormat(std::string_view image_type);
+// Reads a shipment answer; nullopt with *error set only when it is not XML.
+// Every booked package is kept: a number field that does not read is a
+// "Warning" entry (an unreadable TotalChrg leaves charges at 0), and a
+// package without its label or tracking number, where the carrier gives no
+// reason, is an entry.
 std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, std::string_view image_type,
                                                         std::string* error);
 // The tracking URL for a tracking number.
@@ -100,10 +107,17 @@ std::optional<shipping::TrackResponse> ParseTrackResponse(std::string_view body,
 // ---- Exchange ----
 
 struct CallResult {
-  std::string Error;  // transport failure; no transaction then
+  std::string Error;         // transport failure
+  bool RequestSent = false;  // the request reached an open connection
   std::string Body;
-  shipping::Transaction Transaction;  // URL with "pw" masked, status 0
+  // URL with "pw" masked, status 0; on a transport failure the response is
+  // the part of the answer that arrived. Read-only operations record it only
+  // for an answer read whole.
+  shipping::Transaction Transaction;
   bool ok() const { return Error.empty(); }
+  // The failure as an operation that books reports it: the carrier may have
+  // acted once the request was sent.
+  std::string ChangeError() const { return RequestSent ? transport::MayHaveActed(Error) : Error; }
 };
 // One GET (empty body) or POST of an XML body.
 CallResult Call(std::string_view method, const std::string& url, const std::string& body);

@@ -1,6 +1,7 @@
 #include "helpers/helpers.h"
 #include "ontrac/carrier.h"
 #include "ontrac/ontrac.h"
+#include "transport/http.h"
 
 namespace zv::ontrac {
 
@@ -11,15 +12,16 @@ shipping::OpResult Carrier::CreatePickup() {
   shipping::OpResult result;
   std::string body = BuildPickupRequest(p, helpers::ZonedTime::Now().Date()).Compact();
   CallResult call = Call("POST", ResourceURL(p.DebugMode, p.AccountNumber, "pickups", p.Password), body);
+  // A booking keeps the record of its exchange however it ended.
+  result.Response.Transactions.push_back(call.Transaction);
   if (!call.ok()) {
-    result.Err = call.Error;
+    result.Err = call.ChangeError();
     return result;
   }
-  result.Response.Transactions.push_back(call.Transaction);
   std::string why;
   auto answer = ParsePickupResponse(call.Body, &why);
   if (!answer) {
-    result.Err = why;
+    result.Err = transport::MayHaveActed(why);
     return result;
   }
   result.Response.Data = std::move(*answer);

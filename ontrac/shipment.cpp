@@ -1,6 +1,7 @@
 #include "helpers/helpers.h"
 #include "ontrac/carrier.h"
 #include "ontrac/ontrac.h"
+#include "transport/http.h"
 
 namespace zv::ontrac {
 
@@ -15,15 +16,17 @@ shipping::OpResult Carrier::SubmitShipment() {
   }
   std::string body = BuildShipmentRequest(p).Compact();
   CallResult call = Call("POST", ResourceURL(p.DebugMode, p.AccountNumber, "shipments", p.Password), body);
+  // A booking keeps the record of its exchange however it ended: a shipment
+  // number that arrived in a cut-off answer survives there.
+  result.Response.Transactions.push_back(call.Transaction);
   if (!call.ok()) {
-    result.Err = call.Error;
+    result.Err = call.ChangeError();
     return result;
   }
-  result.Response.Transactions.push_back(call.Transaction);
   std::string why;
   auto answer = ParseShipmentResponse(call.Body, p.ImageType, &why);
   if (!answer) {
-    result.Err = why;
+    result.Err = transport::MayHaveActed(why);
     return result;
   }
   result.Response.Data = std::move(*answer);

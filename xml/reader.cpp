@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -307,24 +308,34 @@ std::string Where(const Node& n) { return "element <" + n.Name() + ">"; }
 
 }  // namespace
 
-std::optional<double> ReadDecimal(const Node& n, std::string* error) {
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<double> DecimalOf(const Node& n, bool trim, std::string* error) {
   if (!n.exists()) return 0.0;
   std::string t = n.Text();
-  std::string_view s = t;
+  std::string_view s = trim ? TrimBlanks(t) : std::string_view(t);
   if (!s.empty() && s[0] == '+' && s.size() > 1 && s[1] != '-') s.remove_prefix(1);
   double v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+  // "NaN", "inf" and "infinity" parse, but no amount or measure is one.
+  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) {
     if (error) *error = "cannot read \"" + t + "\" as a number in " + Where(n);
     return std::nullopt;
   }
   return v;
 }
 
-std::optional<int64_t> ReadInteger(const Node& n, std::string* error) {
+std::optional<int64_t> IntegerOf(const Node& n, bool trim, std::string* error) {
   if (!n.exists()) return int64_t{0};
   std::string t = n.Text();
-  std::string_view s = t;
+  std::string_view s = trim ? TrimBlanks(t) : std::string_view(t);
   if (!s.empty() && s[0] == '+' && s.size() > 1 && s[1] != '-') s.remove_prefix(1);
   int64_t v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, 10);
@@ -337,6 +348,13 @@ std::optional<int64_t> ReadInteger(const Node& n, std::string* error) {
   }
   return v;
 }
+
+}  // namespace
+
+std::optional<double> ReadDecimal(const Node& n, std::string* error) { return DecimalOf(n, false, error); }
+std::optional<int64_t> ReadInteger(const Node& n, std::string* error) { return IntegerOf(n, false, error); }
+std::optional<double> ReadTrimmedDecimal(const Node& n, std::string* error) { return DecimalOf(n, true, error); }
+std::optional<int64_t> ReadTrimmedInteger(const Node& n, std::string* error) { return IntegerOf(n, true, error); }
 
 std::optional<bool> ReadBool(const Node& n, std::string* error) {
   if (!n.exists()) return false;

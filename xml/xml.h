@@ -181,10 +181,15 @@ class Document {
 };
 
 // Numbers read from answers: an absent element reads as 0; a present one
-// must hold a plain number (no blanks, not empty), else it is a failure whose
-// message goes to *error (when error is given).
+// must hold a plain finite number (no blanks, not empty, not NaN or
+// infinity), else it is a failure whose message goes to *error (when error is
+// given).
 std::optional<double> ReadDecimal(const Node& n, std::string* error = nullptr);
 std::optional<int64_t> ReadInteger(const Node& n, std::string* error = nullptr);
+// The same, with blanks around the number allowed (" 15.50 " reads 15.5):
+// for carriers whose answers pad numbers. Empty or blank is still a failure.
+std::optional<double> ReadTrimmedDecimal(const Node& n, std::string* error = nullptr);
+std::optional<int64_t> ReadTrimmedInteger(const Node& n, std::string* error = nullptr);
 // 1, t, T, TRUE, true, True, 0, f, F, FALSE, false, False; blanks around the
 // value allowed, empty is a failure; absent is false.
 std::optional<bool> ReadBool(const Node& n, std::string* error = nullptr);

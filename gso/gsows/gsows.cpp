@@ -7,22 +7,27 @@ const std::string kNamespace(kNS);
 
 xml::Node C(const xml::Node& n, std::string_view name) { return n.Child(name, kNS); }
 
+// Numbers in the carrier's answers may carry blanks around them.
 std::optional<std::string> ReadResult(const xml::Node& result_parent, std::optional<Result>& out) {
   xml::Node r = C(result_parent, "Result");
   if (!r) return std::nullopt;
   Result res;
   std::string why;
-  auto code = xml::ReadInteger(C(r, "Code"), &why);
+  xml::Node code_node = C(r, "Code");
+  auto code = xml::ReadTrimmedInteger(code_node, &why);
   if (!code) return "Result/Code: " + why;
   res.Code = *code;
+  res.HasCode = code_node.exists();
   res.Message = C(r, "Message").Text();
   out = res;
   return std::nullopt;
 }
 
+xml::Node ChargeNode(const xml::Node& parent) { return C(C(parent, "ShipmentCharges"), "TotalCharge"); }
+
 std::optional<std::string> ReadCharge(const xml::Node& parent, double& out) {
   std::string why;
-  auto v = xml::ReadDecimal(C(C(parent, "ShipmentCharges"), "TotalCharge"), &why);
+  auto v = xml::ReadTrimmedDecimal(ChargeNode(parent), &why);
   if (!v) return "ShipmentCharges/TotalCharge: " + why;
   out = *v;
   return std::nullopt;
@@ -109,6 +114,7 @@ std::optional<std::string> GetShippingRatesAndTimesResponse::Decode(const xml::N
       d.ServiceCode = C(s, "ServiceCode").Text();
       d.ServiceDescription = C(s, "ServiceDescription").Text();
       d.GuaranteedDeliveryDateTime = C(s, "GuaranteedDeliveryDateTime").Text();
+      d.Priced = ChargeNode(s).exists();
       if (auto e = ReadCharge(s, d.TotalCharge)) return e;
       out.DeliveryServices.push_back(std::move(d));
     }
@@ -121,11 +127,19 @@ std::optional<std::string> SubmitShipmentResponse::Decode(const xml::Node& conte
   out.Decoded = true;
   xml::Node result = C(content, "SubmitShipmentResult");
   out.TrackingNumber = C(C(result, "SubmitShipmentInfo"), "TrackingNumber").Text();
-  if (auto e = ReadCharge(result, out.TotalCharge)) return e;
+  if (auto e = ReadCharge(result, out.TotalCharge)) {
+    out.TotalCharge = 0;
+    out.Unreadable.push_back(*e + "; charges are not known and shown as 0");
+  }
   xml::Node label = C(result, "Label");
   out.Paper = C(label, "Paper").Text();
   out.Thermal = C(label, "Thermal").Text();
-  return ReadResult(result, out.Result);
+  if (auto e = ReadResult(result, out.Result)) {
+    // The message still tells what the code would have said.
+    std::string message = C(C(result, "Result"), "Message").Text();
+    out.Unreadable.push_back(*e + (message.empty() ? "" : " (message: \"" + message + "\")"));
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> TrackShipmentResponse::Decode(const xml::Node& content, TrackShipmentResponse& out) {

@@ -28,6 +28,7 @@ std::string SOAPAction(std::string_view operation);
 // The outcome every answer carries.
 struct Result {
   int64_t Code = 0;
+  bool HasCode = false;  // a Code element was read (an absent one reads as 0)
   std::string Message;
 };
 
@@ -79,6 +80,7 @@ struct OtherRequest {
 struct DeliveryService {
   std::string ServiceCode, ServiceDescription, GuaranteedDeliveryDateTime;
   double TotalCharge = 0;  // ShipmentCharges > TotalCharge
+  bool Priced = false;     // that element is present
 };
 struct GetShippingRatesAndTimesResponse {
   bool Decoded = false;  // false while no answer content was read
@@ -87,12 +89,16 @@ struct GetShippingRatesAndTimesResponse {
   static std::optional<std::string> Decode(const xml::Node& content, GetShippingRatesAndTimesResponse& out);
 };
 
+// The carrier has booked the shipment whatever else its answer holds: a
+// charge or result code that does not read leaves its value at 0 and its
+// reason in Unreadable, and the rest of the answer is read.
 struct SubmitShipmentResponse {
   bool Decoded = false;
   std::string TrackingNumber;  // SubmitShipmentInfo > TrackingNumber
   double TotalCharge = 0;      // ShipmentCharges > TotalCharge
   std::string Paper, Thermal;  // Label
   std::optional<gsows::Result> Result;
+  std::vector<std::string> Unreadable;
   static std::optional<std::string> Decode(const xml::Node& content, SubmitShipmentResponse& out);
 };
 

@@ -119,6 +119,39 @@ TEST_F(DicomEndToEnd, ShipmentSendsFirstPackageAndMapsTheAnswer) {
   EXPECT_NE(seen[0].Body.find(R"("streetNumber":"10","streetType":"","streetName":"King St")"), std::string::npos);
 }
 
+// A shipment whose answer is cut off or lost may have been booked: the
+// failure says so and the exchange keeps what arrived. Refused before
+// anything was sent, the failure keeps the transport's own text.
+TEST_F(DicomEndToEnd, ShipmentsThatMayHaveBeenBookedSaySo) {
+  const std::string may_have_acted = "; the carrier may have acted on it; check before sending again";
+  const std::string booked = R"({"id":"S-1","trackingNumber":"D0001","label":"JVBERi0xLjQK"})";
+  struct Case {
+    const char* name;
+    mock::Answer answer;
+    std::string response;
+  } cases[] = {
+      {"cut", zv::test::A(200, booked, mock::Fault::kCloseMidBody), booked.substr(0, booked.size() / 2)},
+      {"dropped", zv::test::A(200, "", mock::Fault::kCloseNoAnswer), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mock_.Enqueue(c.answer);
+    auto d = Run("submitshipment",
+                 R"({"username":"u","password":"S3cr3t-Dicom","debug":true,"packages":[{"weight":1}]})");
+    EXPECT_EQ(Code(d), 500) << last_;
+    std::string message = zv::test::Message(d);
+    EXPECT_TRUE(message.size() > may_have_acted.size() && message.ends_with(may_have_acted)) << message;
+    ASSERT_EQ(zv::test::TxnCount(d), 1u) << last_;
+    EXPECT_EQ(std::string(Txns(d)[0]["response"].GetString()), c.response);
+    EXPECT_EQ(last_.find("S3cr3t-Dicom"), std::string::npos);
+  }
+  mock::ScopedEnv plain("ZV_DICOM_HOST", "http://127.0.0.1:" + std::to_string(mock_.Port()));
+  auto d = Run("submitshipment", R"({"username":"u","password":"S3cr3t-Dicom","packages":[{"weight":1}]})");
+  EXPECT_EQ(Code(d), 500);
+  EXPECT_EQ(zv::test::Message(d).find("may have acted"), std::string::npos) << zv::test::Message(d);
+  EXPECT_EQ(mock_.Requests().size(), 2u);
+}
+
 TEST_F(DicomEndToEnd, ShipmentWithoutPackagesSendsNothing) {
   auto d = Run("submitshipment", R"({"username":"u"})");
   EXPECT_EQ(Code(d), 500);

@@ -122,39 +122,51 @@ TEST(DicomStreet, Split) {
 }
 
 TEST(DicomRateAnswer, Cases) {
+  const std::string none = "the carrier's answer holds no rates";
   struct Case {
     std::string body;
-    size_t rates;
-    bool invalid;
+    std::vector<double> rates;
+    std::string entry;  // "" = none
+    std::string type = "Error";
   } cases[] = {
       {R"({"delay":1,"rates":[{"accountType":"X","total":12.5,"surcharges":[{"amount":1,"name":"Fuel","type":"F"}]},)"
        R"({"Total":20}],"terminalLimit":0})",
-       2, false},
-      {R"({"rates":[]})", 0, false},
-      {R"({"rates":null,"other":[1,2]})", 0, false},
-      {"<html><body>502 Bad Gateway</body></html>", 0, true},
-      {"", 0, true},
-      {R"({"rates":[{"total":"12.5"}]})", 0, true},
-      {R"({"rates":[{"total":12.5})", 0, true},
-      {R"([1,2])", 0, true},
+       {12.5, 20}, ""},
+      {R"({"rates":[{"total":0}]})", {0}, ""},
+      // Empty or foreign answers quote nothing and say so.
+      {R"({"rates":[]})", {}, none},
+      {R"({"rates":null,"other":[1,2]})", {}, none},
+      {"{}", {}, none},
+      {"null", {}, none},
+      // A rate without a price is left out, with one entry naming it.
+      {R"({"rates":[{"total":12.5},{"rateType":"EXP","subtotal":9},{"total":null}]})", {12.5},
+       "the answer gives no price for rate 2 (EXP), rate 3; left out of the rates", "Warning"},
+      {R"({"rates":[{"basicCharge":3}]})", {}, "the answer gives no price for rate 1; left out of the rates", "Warning"},
+      {"<html><body>502 Bad Gateway</body></html>", {}, std::string(kInvalidJSON)},
+      {"", {}, std::string(kInvalidJSON)},
+      {R"({"rates":[{"total":"12.5"}]})", {}, std::string(kInvalidJSON)},
+      {R"({"rates":[{"total":""}]})", {}, std::string(kInvalidJSON)},
+      {R"({"rates":[{"total":12.5})", {}, std::string(kInvalidJSON)},
+      {R"([1,2])", {}, std::string(kInvalidJSON)},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
     shipping::Rates r = ParseRateResponse(c.body);
-    EXPECT_EQ(r.Rates.size(), c.rates) << c.body;
-    if (c.invalid) {
-      ASSERT_EQ(r.Errors.size(), 1u) << c.body;
-      EXPECT_EQ(r.Errors[0].Description, "Carrier did not respond with valid JSON.");
-      EXPECT_EQ(r.Errors[0].Type, "Error");
-      EXPECT_EQ(r.Errors[0].Code, "");
+    ASSERT_EQ(r.Rates.size(), c.rates.size());
+    for (size_t i = 0; i < c.rates.size(); ++i) {
+      EXPECT_DOUBLE_EQ(r.Rates[i].Rate, c.rates[i]);
+      EXPECT_EQ(r.Rates[i].Currency, "");
+      EXPECT_EQ(r.Rates[i].ServiceCode, "");
+    }
+    if (c.entry.empty()) {
+      EXPECT_TRUE(r.Errors.empty());
     } else {
-      EXPECT_TRUE(r.Errors.empty()) << c.body;
+      ASSERT_EQ(r.Errors.size(), 1u);
+      EXPECT_EQ(r.Errors[0].Description, c.entry);
+      EXPECT_EQ(r.Errors[0].Type, c.type);
+      EXPECT_EQ(r.Errors[0].Code, "");
     }
   }
-  shipping::Rates two = ParseRateResponse(cases[0].body);
-  EXPECT_DOUBLE_EQ(two.Rates[0].Rate, 12.5);
-  EXPECT_DOUBLE_EQ(two.Rates[1].Rate, 20);
-  EXPECT_EQ(two.Rates[0].Currency, "");
-  EXPECT_EQ(two.Rates[0].ServiceCode, "");
 }
 
 TEST(DicomShipmentAnswer, Cases) {
@@ -170,10 +182,20 @@ TEST(DicomShipmentAnswer, Cases) {
   EXPECT_EQ(id_only.TrackingNumber, "S-10");
   EXPECT_EQ(id_only.Packages.size(), 1u);
 
-  for (std::string bad : {R"({"message":"Unauthorized"})", "<html></html>", ""}) {
-    shipping::Shipment s = ParseShipmentResponse(bad);
-    EXPECT_EQ(s.Errors.size(), 1u) << bad;
-    EXPECT_TRUE(s.Packages.empty()) << bad;
+  // Answers that confirm nothing do not say nothing was booked.
+  struct Bad {
+    std::string body, entry;
+  } bad[] = {
+      {R"({"message":"Unauthorized"})", "Carrier did not confirm the shipment"},
+      {"{}", "Carrier did not confirm the shipment"},
+      {"<html></html>", "Carrier did not respond with valid JSON"},
+      {"", "Carrier did not respond with valid JSON"},
+  };
+  for (const Bad& b : bad) {
+    shipping::Shipment s = ParseShipmentResponse(b.body);
+    ASSERT_EQ(s.Errors.size(), 1u) << b.body;
+    EXPECT_EQ(s.Errors[0].Description, b.entry + "; the carrier may have acted on it; check before sending again");
+    EXPECT_TRUE(s.Packages.empty()) << b.body;
   }
   shipping::Shipment bad_label = ParseShipmentResponse(R"({"id":"S-9","label":"%%%"})");
   EXPECT_EQ(bad_label.Errors.size(), 1u);

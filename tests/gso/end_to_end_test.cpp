@@ -131,6 +131,42 @@ TEST_F(GsoEndToEnd, ShipmentSendsAFreshTrackingNumber) {
   EXPECT_NE(seen[1].Body.find("<Weight>5</Weight>"), std::string::npos);
 }
 
+// A shipment or void whose answer is cut off may have been made: the entry
+// says so and the exchange keeps what arrived. Refused before anything was
+// sent, the entry keeps the transport's own text.
+TEST_F(GsoEndToEnd, ChangesThatMayHaveBeenMadeSaySo) {
+  const std::string may_have_acted = "; the carrier may have acted on it; check before sending again";
+  const std::string shipped = ResultAnswer(
+      "SubmitShipment", "<SubmitShipmentInfo><TrackingNumber>GSO9</TrackingNumber></SubmitShipmentInfo>"
+                        "<Label><Thermal>^XA^XZ</Thermal></Label><Result><Code>0</Code></Result>");
+  const std::string voided = ResultAnswer("VoidShipment", "<Result><Code>0</Code></Result>");
+  struct Case {
+    const char* action;
+    std::string answer;
+  } cases[] = {{"submitshipment", shipped}, {"voidshipment", voided}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    mock_.Enqueue(zv::test::A(200, c.answer, mock::Fault::kCloseMidBody));
+    auto d = Run(c.action, std::string("{") + kCreds + R"(,"shipment_id":"GSO9"})");
+    ASSERT_EQ(Code(d), 200) << last_;
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+    std::string entry = d["data"]["errors"][0]["description"].GetString();
+    EXPECT_TRUE(entry.size() > may_have_acted.size() && entry.ends_with(may_have_acted)) << entry;
+    ASSERT_EQ(Txns(d).Size(), 1u);
+    EXPECT_EQ(std::string(Txns(d)[0]["response"].GetString()), c.answer.substr(0, c.answer.size() / 2));
+  }
+  mock::ScopedEnv plain("ZV_GSO_HOST", "http://127.0.0.1:" + std::to_string(mock_.Port()));
+  for (const Case& c : cases) {
+    auto d = Run(c.action, std::string("{") + kCreds + R"(,"shipment_id":"GSO9"})");
+    ASSERT_EQ(Code(d), 200) << last_;
+    ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+    EXPECT_EQ(std::string(d["data"]["errors"][0]["description"].GetString()).find("may have acted"),
+              std::string::npos)
+        << last_;
+  }
+  EXPECT_EQ(mock_.Requests().size(), 2u);
+}
+
 TEST_F(GsoEndToEnd, TrackSendsNoCredentials) {
   mock_.Enqueue(200, ResultAnswer("TrackShipment", "<Result><Code>0</Code><Message/></Result>"));
   auto d = Run("track", std::string("{") + kCreds + R"(,"tracking_number":"GSO9"})");

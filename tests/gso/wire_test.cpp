@@ -163,6 +163,12 @@ TEST(GsoAnswers, Rates) {
       {RateAnswer("0", "<DeliveryService><ShipmentCharges><TotalCharge>n/a</TotalCharge></ShipmentCharges>"
                        "</DeliveryService>"),
        ""},
+      {RateAnswer("0", "<DeliveryService><ShipmentCharges><TotalCharge></TotalCharge></ShipmentCharges>"
+                       "</DeliveryService>"),
+       ""},
+      {RateAnswer("0", "<DeliveryService><ShipmentCharges><TotalCharge>NaN</TotalCharge></ShipmentCharges>"
+                       "</DeliveryService>"),
+       ""},
       {Envelope("<GetShippingRatesAndTimesResponse xmlns=\"urn:other\"/>"), ""},
       {"<html><body>Server Error</body></html>", ""},
       {RateAnswer("0", kTwoServices).substr(0, 120), ""},
@@ -183,6 +189,46 @@ TEST(GsoAnswers, Rates) {
     ASSERT_EQ(empty.Errors.size(), 1u) << body;
     EXPECT_EQ(empty.Errors[0].Description, "the carrier's answer holds no rates");
     EXPECT_TRUE(empty.Rates.empty());
+  }
+}
+
+// A service without a price element is left out, with one entry naming
+// every such service; blanks around a price are read.
+TEST(GsoAnswers, ServicesWithoutAPriceAreLeftOut) {
+  auto service = [](const char* code, const std::string& charges) {
+    return std::string("<DeliveryService><ServiceCode>") + code + "</ServiceCode><ServiceDescription>GSO " + code +
+           "</ServiceDescription>" + charges + "</DeliveryService>";
+  };
+  const std::string priced = "<ShipmentCharges><TotalCharge> 9.50 </TotalCharge></ShipmentCharges>";
+  struct Case {
+    const char* name;
+    std::string services;
+    std::vector<std::pair<std::string, double>> want;  // service code, rate
+    std::string entry;                                 // "" = none
+  } cases[] = {
+      {"all priced", service("PDS", priced) + service("CPS", priced), {{"PDS", 9.5}, {"CPS", 9.5}}, ""},
+      {"a stated zero is a price",
+       service("PDS", "<ShipmentCharges><TotalCharge>0</TotalCharge></ShipmentCharges>"), {{"PDS", 0}}, ""},
+      {"no charges", service("PDS", priced) + service("CPS", ""), {{"PDS", 9.5}},
+       "the answer gives no price for GSO CPS (CPS); left out of the rates"},
+      {"charges without a total", service("PDS", "<ShipmentCharges/>") + service("CPS", "") + service("ESS", priced),
+       {{"ESS", 9.5}}, "the answer gives no price for GSO PDS (PDS), GSO CPS (CPS); left out of the rates"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shipping::Rates r = MapRates(Replay<gsows::GetShippingRatesAndTimesResponse>(RateAnswer("0", c.services)));
+    ASSERT_EQ(r.Rates.size(), c.want.size());
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_EQ(r.Rates[i].ServiceCode, c.want[i].first);
+      EXPECT_DOUBLE_EQ(r.Rates[i].Rate, c.want[i].second);
+    }
+    if (c.entry.empty()) {
+      EXPECT_TRUE(r.Errors.empty());
+    } else {
+      ASSERT_EQ(r.Errors.size(), 1u);
+      EXPECT_EQ(r.Errors[0].Description, c.entry);
+      EXPECT_EQ(r.Errors[0].Type, "Warning");
+    }
   }
 }
 
@@ -233,6 +279,96 @@ TEST(GsoAnswers, ShipmentLabels) {
   EXPECT_TRUE(fault.Packages.empty());
 }
 
+// A booked shipment survives the fields of its answer that do not read;
+// an answer that confirms nothing says the carrier may have acted.
+TEST(GsoAnswers, ShipmentsWithMissingOrUnreadableFields) {
+  const std::string may_have_acted = "; the carrier may have acted on it; check before sending again";
+  auto answer = [](const std::string& inner) {
+    return Envelope(std::string("<SubmitShipmentResponse xmlns=\"") + kNS + "\"><SubmitShipmentResult>" + inner +
+                    "</SubmitShipmentResult></SubmitShipmentResponse>");
+  };
+  const std::string number = "<SubmitShipmentInfo><TrackingNumber>GSO123</TrackingNumber></SubmitShipmentInfo>";
+  const std::string label = "<Label><Thermal>^XA^XZ</Thermal></Label>";
+  const std::string ok = "<Result><Code>0</Code></Result>";
+  auto charge = [](const std::string& v) {
+    return "<ShipmentCharges><TotalCharge>" + v + "</TotalCharge></ShipmentCharges>";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string tracking;
+    bool label;
+    double charges;
+    std::vector<std::pair<std::string, std::string>> entries;  // type, description
+  } cases[] = {
+      {"plain", answer(number + charge("15.50") + label + ok), "GSO123", true, 15.5, {}},
+      {"blanks around the charge", answer(number + charge(" 15.50 ") + label + "<Result><Code> 0 </Code></Result>"),
+       "GSO123", true, 15.5, {}},
+      {"empty charge", answer(number + charge("") + label + ok), "GSO123", true, 0,
+       {{"Warning", "ShipmentCharges/TotalCharge: cannot read \"\" as a number in element <TotalCharge>; charges "
+                    "are not known and shown as 0"}}},
+      {"currency sign", answer(number + charge("$15.50") + label + ok), "GSO123", true, 0,
+       {{"Warning", "ShipmentCharges/TotalCharge: cannot read \"$15.50\" as a number in element <TotalCharge>; "
+                    "charges are not known and shown as 0"}}},
+      {"infinite charge", answer(number + charge("Infinity") + label + ok), "GSO123", true, 0,
+       {{"Warning", "ShipmentCharges/TotalCharge: cannot read \"Infinity\" as a number in element <TotalCharge>; "
+                    "charges are not known and shown as 0"}}},
+      {"empty result code", answer(number + charge("15.50") + label + "<Result><Code></Code><Message>OK</Message></Result>"),
+       "GSO123", true, 15.5,
+       {{"Warning", "Result/Code: cannot read \"\" as an integer in element <Code> (message: \"OK\")"}}},
+      {"no label", answer(number + charge("15.50") + ok), "GSO123", false, 15.5,
+       {{"Error", "the carrier sent no label"}}},
+      {"an empty label", answer(number + charge("15.50") + "<Label><Paper/><Thermal></Thermal></Label>" + ok),
+       "GSO123", false, 15.5, {{"Error", "the carrier sent no label"}}},
+      {"neither number nor label", answer(charge("15.50") + ok), "", false, 15.5,
+       {{"Error", "the carrier's answer holds neither a tracking number nor a label" + may_have_acted}}},
+      {"the carrier's code stands alone", answer("<Result><Code>4</Code><Message>Bad zip</Message></Result>"), "",
+       false, 0, {{"Error", "Bad zip"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = MapShipment(Replay<gsows::SubmitShipmentResponse>(c.body));
+    EXPECT_EQ(s.TrackingNumber, c.tracking);
+    EXPECT_DOUBLE_EQ(s.Charges, c.charges);
+    ASSERT_EQ(s.Packages.size(), 1u);
+    EXPECT_EQ(s.Packages[0].TrackingNumber, c.tracking);
+    EXPECT_EQ(s.Packages[0].Label, c.label ? helpers::EncodeBase64("^XA^XZ") : "");
+    ASSERT_EQ(s.Errors.size(), c.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_EQ(s.Errors[i].Type, c.entries[i].first);
+      EXPECT_EQ(s.Errors[i].Description, c.entries[i].second);
+    }
+  }
+  // Answers that book nothing readable: no package, one entry; only the
+  // carrier's plain refusal (a fault) leaves out the "may have acted" text.
+  struct Failed {
+    const char* name;
+    std::string body;
+    int status;
+    std::string entry;
+  } failed[] = {
+      {"empty answer", "", 200, "the carrier's answer holds no shipment" + may_have_acted},
+      {"empty body", Envelope(""), 200, "the carrier's answer holds no shipment" + may_have_acted},
+      {"empty answer with an error status", "", 503, "HTTP 503" + may_have_acted},
+      {"not XML", "<html><body>Server Error</body></html", 500, ""},
+      {"another answer", Envelope("<VoidShipmentResponse xmlns=\"urn:other\"/>"), 200, ""},
+      {"fault", Envelope("<soap:Fault><faultcode>c</faultcode><faultstring>Bad</faultstring></soap:Fault>"), 500,
+       "Bad"},
+  };
+  for (const Failed& f : failed) {
+    SCOPED_TRACE(f.name);
+    auto s = MapShipment(Replay<gsows::SubmitShipmentResponse>(f.body, f.status));
+    EXPECT_TRUE(s.Packages.empty());
+    ASSERT_EQ(s.Errors.size(), 1u);
+    EXPECT_EQ(s.Errors[0].Type, "Error");
+    if (f.entry.empty()) {
+      EXPECT_TRUE(s.Errors[0].Description.ends_with(may_have_acted)) << s.Errors[0].Description;
+    } else {
+      EXPECT_EQ(s.Errors[0].Description, f.entry);
+    }
+  }
+}
+
 std::string ResultAnswer(const std::string& op, const std::string& result) {
   return Envelope("<" + op + "Response xmlns=\"" + kNS + "\"><" + op + "Result>" + result + "</" + op + "Result></" + op +
                   "Response>");
@@ -255,12 +391,28 @@ TEST(GsoAnswers, TrackAndVoid) {
       ResultAnswer("VoidShipment", "<Result><Code>5</Code><Message>Already picked up</Message></Result>")));
   ASSERT_EQ(refused.Errors.size(), 1u);
   EXPECT_EQ(refused.Status, "");
-  // Empty answers and answers without a result never pass for a void.
-  for (std::string body : {std::string(), Envelope(""), ResultAnswer("VoidShipment", "")}) {
+  auto padded = MapVoid(Replay<gsows::VoidShipmentResponse>(
+      ResultAnswer("VoidShipment", "<Result><Code> 0 </Code></Result>")));
+  EXPECT_TRUE(padded.Errors.empty());
+  EXPECT_EQ(padded.Status, "Voided");
+  // Empty answers and answers without a result code never pass for a void,
+  // nor for one that did not happen.
+  for (std::string body : {std::string(), Envelope(""), ResultAnswer("VoidShipment", ""),
+                           ResultAnswer("VoidShipment", "<Result><Message>Voided</Message></Result>"),
+                           ResultAnswer("VoidShipment", "<Result/>")}) {
     auto v = MapVoid(Replay<gsows::VoidShipmentResponse>(body));
-    EXPECT_EQ(v.Errors.size(), 1u) << body;
+    ASSERT_EQ(v.Errors.size(), 1u) << body;
+    EXPECT_EQ(v.Errors[0].Description,
+              "the carrier's answer holds no void result; the carrier may have acted on it; check before sending again");
     EXPECT_EQ(v.Status, "") << body;
+    EXPECT_EQ(v.StatusCode, "") << body;
   }
+  auto unreadable = MapVoid(Replay<gsows::VoidShipmentResponse>(
+      ResultAnswer("VoidShipment", "<Result><Code></Code></Result>")));
+  ASSERT_EQ(unreadable.Errors.size(), 1u);
+  EXPECT_TRUE(unreadable.Errors[0].Description.ends_with("; the carrier may have acted on it; check before sending again"))
+      << unreadable.Errors[0].Description;
+  EXPECT_EQ(unreadable.Status, "");
 }
 
 }  // namespace

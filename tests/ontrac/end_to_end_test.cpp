@@ -137,7 +137,11 @@ TEST_F(OnTracEndToEnd, AnswersHoldingNothingAreEntries) {
        "the carrier's answer holds no rates (document element <OnTracRateResponse>)"},
       {"submitshipment", R"({"debug":true,"debug_mode":true,"packages":[{"weight":1}]})",
        zv::test::A(500, "", mock::Fault::kHtmlError),
-       "the carrier's answer holds no shipment (document element <html>)"},
+       "the carrier's answer holds no shipment (document element <html>); the carrier may have acted on it; check "
+       "before sending again"},
+      {"createpickup", R"({"debug":true,"account_number":"41"})",
+       zv::test::A(200, "<OnTracPickupResponse><Tracking></Tracking><Error></Error></OnTracPickupResponse>"),
+       "the carrier's answer holds no pickup number; the carrier may have acted on it; check before sending again"},
   };
   for (const auto& c : cases) {
     mock_.Enqueue(c.answer);
@@ -148,6 +152,48 @@ TEST_F(OnTracEndToEnd, AnswersHoldingNothingAreEntries) {
     EXPECT_STREQ(d["data"]["errors"][0]["type"].GetString(), "Error");
     EXPECT_EQ(Txns(d).Size(), 1u);
   }
+}
+
+// A booking whose answer is cut off, empty or unreadable may have been made:
+// the failure says so, and the exchange is recorded as far as it arrived.
+// Refused before anything was sent, it keeps its own text.
+TEST_F(OnTracEndToEnd, BookingsThatMayHaveBeenMadeSaySo) {
+  const std::string may_have_acted = "; the carrier may have acted on it; check before sending again";
+  const std::string shipment =
+      "<OnTracShipmentResponse><Shipments><Shipment><Tracking>D100</Tracking><Label>JVBERi0xLjQK</Label>"
+      "</Shipment></Shipments></OnTracShipmentResponse>";
+  const std::string pickup = "<OnTracPickupResponse><Tracking>P77</Tracking></OnTracPickupResponse>";
+  struct Case {
+    const char* name;
+    const char* action;
+    mock::Answer answer;
+    std::string response;  // the recorded transaction's response
+  } cases[] = {
+      {"cut shipment", "submitshipment", zv::test::A(200, shipment, mock::Fault::kCloseMidBody),
+       shipment.substr(0, shipment.size() / 2)},
+      {"empty shipment answer", "submitshipment", zv::test::A(503, "", mock::Fault::kEmptyBody), ""},
+      {"dropped shipment", "submitshipment", zv::test::A(200, "", mock::Fault::kCloseNoAnswer), ""},
+      {"cut pickup", "createpickup", zv::test::A(200, pickup, mock::Fault::kCloseMidBody),
+       pickup.substr(0, pickup.size() / 2)},
+      {"pickup answer of another kind", "createpickup", zv::test::A(200, "<Other/>"), "<Other/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mock_.Enqueue(c.answer);
+    auto d = Run(c.action, R"({"debug":true,"debug_mode":true,"account_number":"41","password":"S3cr3t",)"
+                           R"("packages":[{"weight":1}]})");
+    EXPECT_EQ(Code(d), 500) << last_;
+    std::string message = zv::test::Message(d);
+    EXPECT_TRUE(message.size() > may_have_acted.size() && message.ends_with(may_have_acted)) << message;
+    ASSERT_EQ(zv::test::TxnCount(d), 1u) << last_;
+    EXPECT_EQ(std::string(Txns(d)[0]["response"].GetString()), c.response);
+    EXPECT_NE(std::string(Txns(d)[0]["url"].GetString()).find("pw=****"), std::string::npos);
+  }
+  mock::ScopedEnv plain("ZV_ONTRAC_TEST_HOST", "http://127.0.0.1:" + std::to_string(mock_.Port()));
+  auto d = Run("submitshipment", R"({"debug":true,"debug_mode":true,"packages":[{"weight":1}]})");
+  EXPECT_EQ(Code(d), 500);
+  EXPECT_EQ(zv::test::Message(d).find("may have acted"), std::string::npos) << zv::test::Message(d);
+  EXPECT_EQ(mock_.Requests().size(), 5u);
 }
 
 TEST_F(OnTracEndToEnd, PickupPostsTodayAndReadsTheAnswer) {

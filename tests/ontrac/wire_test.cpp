@@ -112,7 +112,8 @@ TEST(OnTracRates, UndecodableAnswers) {
       "<html><body>Service Unavailable</body></html",
       "",
       "<R><Shipments><Shipment><Rates><Rate><TotalCharge></TotalCharge></Rate></Rates></Shipment></Shipments></R>",
-      "<R><Shipments><Shipment><Rates><Rate><TotalCharge> 4</TotalCharge></Rate></Rates></Shipment></Shipments></R>",
+      "<R><Shipments><Shipment><Rates><Rate><TotalCharge>NaN</TotalCharge></Rate></Rates></Shipment></Shipments></R>",
+      "<R><Shipments><Shipment><Rates><Rate><TotalCharge>$4</TotalCharge></Rate></Rates></Shipment></Shipments></R>",
       "<R><Shipments><Shipment><Rates><Rate><TransitDays>2.5</TransitDays></Rate></Rates></Shipment></Shipments></R>",
       "<R><Shipments><Shipment><DIM><Length>a</Length></DIM></Shipment></Shipments></R>",
       "<R><Shipments><Shipment><Rates><Rate><TotalCharge>4",
@@ -142,6 +143,49 @@ TEST(OnTracRates, UndecodableAnswers) {
   EXPECT_EQ(none->Errors[0].Type, "Error");
 }
 
+// A service without a price element is left out, with one entry naming
+// every such service; blanks around a price are read.
+TEST(OnTracRates, ServicesWithoutAPriceAreLeftOut) {
+  auto rate = [](const char* service, const char* charge) {
+    return std::string("<Rate><Service>") + service + "</Service>" + charge + "<TransitDays> 2 </TransitDays></Rate>";
+  };
+  struct Case {
+    const char* name;
+    std::string rates;
+    std::vector<std::pair<std::string, double>> want;  // service code, rate
+    std::string entry;                                 // "" = none
+  } cases[] = {
+      {"all priced", rate("C", "<TotalCharge>14.75</TotalCharge>") + rate("S", "<TotalCharge> 20.10 </TotalCharge>"),
+       {{"C", 14.75}, {"S", 20.10}}, ""},
+      {"a stated zero is a price", rate("C", "<TotalCharge>0.00</TotalCharge>"), {{"C", 0}}, ""},
+      {"one without", rate("C", "<TotalCharge>14.75</TotalCharge>") + rate("DC", "<ServiceCharge>3</ServiceCharge>"),
+       {{"C", 14.75}}, "the answer gives no price for Same Day (DC); left out of the rates"},
+      {"none priced", rate("C", "") + rate("G", ""), {},
+       "the answer gives no price for Ground (C), Sunrise Gold (G); left out of the rates"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    auto r = ParseRateResponse("<OnTracRateResponse><Shipments><Shipment><Rates>" + c.rates +
+                                   "</Rates></Shipment></Shipments></OnTracRateResponse>",
+                               &why);
+    ASSERT_TRUE(r) << why;
+    ASSERT_EQ(r->Rates.size(), c.want.size());
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_EQ(r->Rates[i].ServiceCode, c.want[i].first);
+      EXPECT_DOUBLE_EQ(r->Rates[i].Rate, c.want[i].second);
+      EXPECT_EQ(r->Rates[i].DeliveryDays, 2);
+    }
+    if (c.entry.empty()) {
+      EXPECT_TRUE(r->Errors.empty());
+    } else {
+      ASSERT_EQ(r->Errors.size(), 1u);
+      EXPECT_EQ(r->Errors[0].Description, c.entry);
+      EXPECT_EQ(r->Errors[0].Type, "Warning");
+    }
+  }
+}
+
 TEST(OnTracPickups, GoldenRequestAndAnswers) {
   shipping::Params p;
   p.PickupDate = "2030-01-01";
@@ -169,6 +213,18 @@ TEST(OnTracPickups, GoldenRequestAndAnswers) {
   ASSERT_EQ(err->Errors.size(), 1u);
   EXPECT_EQ(err->Errors[0].Description, "Too late");
   EXPECT_EQ(err->Errors[0].Type, "Error");
+  // Neither a number nor a reason: the pickup is not confirmed.
+  for (const char* none : {"<OnTracPickupResponse><Tracking/><Error/></OnTracPickupResponse>",
+                           "<OnTracPickupResponse/>"}) {
+    auto unconfirmed = ParsePickupResponse(none, &why);
+    ASSERT_TRUE(unconfirmed) << none;
+    EXPECT_EQ(unconfirmed->PickupId, "");
+    ASSERT_EQ(unconfirmed->Errors.size(), 1u) << none;
+    EXPECT_EQ(unconfirmed->Errors[0].Description,
+              "the carrier's answer holds no pickup number; the carrier may have acted on it; check before sending "
+              "again");
+    EXPECT_EQ(unconfirmed->Errors[0].Type, "Error");
+  }
   EXPECT_FALSE(ParsePickupResponse("<Other><Tracking>1</Tracking></Other>", &why));
 }
 
@@ -221,26 +277,118 @@ TEST(OnTracShipments, Labels) {
 }
 
 TEST(OnTracShipments, ThreeAnswerShipments) {
+  // The second package's charge is empty: every package is still reported,
+  // and the sum, which is not known, is 0 beside a Warning.
   std::string body =
       "<OnTracShipmentResponse><Shipments>"
       "<Shipment><Tracking>D1</Tracking><Label>JVBERg==</Label><TotalChrg>10.5</TotalChrg><Error/></Shipment>"
-      "<Shipment><Tracking>D2</Tracking><Label>JVBERg==</Label><TotalChrg>4</TotalChrg><Error>Bad zip</Error></Shipment>"
+      "<Shipment><Tracking>D2</Tracking><Label>JVBERg==</Label><TotalChrg></TotalChrg><Error>Bad zip</Error></Shipment>"
       "<Shipment><Tracking>D3</Tracking><Label>JVBERg==</Label><TotalChrg>0.25</TotalChrg><TransitDays>1</TransitDays>"
       "</Shipment></Shipments><Error>Top</Error></OnTracShipmentResponse>";
   std::string why;
   auto s = ParseShipmentResponse(body, "7", &why);
   ASSERT_TRUE(s) << why;
-  EXPECT_DOUBLE_EQ(s->Charges, 14.75);
+  EXPECT_DOUBLE_EQ(s->Charges, 0);
   EXPECT_EQ(s->TrackingNumber, "D3");
   EXPECT_EQ(s->ShipmentId, "D3");
   ASSERT_EQ(s->Packages.size(), 3u);
-  EXPECT_EQ(s->Packages[1].TrackingNumber, "D2");
-  EXPECT_EQ(s->Packages[1].LabelFormat, "application/zpl");
-  ASSERT_EQ(s->Errors.size(), 2u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(s->Packages[i].TrackingNumber, "D" + std::to_string(i + 1));
+    EXPECT_EQ(s->Packages[i].Label, "JVBERg==");
+    EXPECT_EQ(s->Packages[i].LabelFormat, "application/zpl");
+  }
+  ASSERT_EQ(s->Errors.size(), 3u);
   EXPECT_EQ(s->Errors[0].Description, "Top");
   EXPECT_EQ(s->Errors[1].Description, "Bad zip");
-  EXPECT_FALSE(ParseShipmentResponse("<R><Shipments><Shipment><TotalChrg>x</TotalChrg></Shipment></Shipments></R>",
-                                     "1", &why));
+  EXPECT_EQ(s->Errors[2].Description,
+            "cannot read \"\" as a number in element <TotalChrg> for package 2; charges are not known and shown as 0");
+  EXPECT_EQ(s->Errors[2].Type, "Warning");
+
+  // Read whole, the three charges are summed.
+  std::string whole = body;
+  whole.replace(whole.find("<TotalChrg></TotalChrg>"), 23, "<TotalChrg> 4 </TotalChrg>");
+  s = ParseShipmentResponse(whole, "7", &why);
+  ASSERT_TRUE(s) << why;
+  EXPECT_DOUBLE_EQ(s->Charges, 14.75);
+  EXPECT_EQ(s->Errors.size(), 2u);
+}
+
+// One-shipment answers that do not read whole, or lack what a finished
+// package has: what was read is kept, each gap is an entry.
+TEST(OnTracShipments, AnswersMissingOrUnreadableFields) {
+  const std::string may_have_acted = "; the carrier may have acted on it; check before sending again";
+  auto answer = [](const std::string& inner) {
+    return "<OnTracShipmentResponse><Shipments><Shipment>" + inner + "</Shipment></Shipments></OnTracShipmentResponse>";
+  };
+  const std::string label = "<Label>JVBERg==</Label>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string tracking;
+    bool label;
+    double charges;
+    std::vector<std::pair<std::string, std::string>> entries;  // type, description
+  } cases[] = {
+      {"plain", answer("<Tracking>D1</Tracking>" + label + "<TotalChrg>15.50</TotalChrg>"), "D1", true, 15.5, {}},
+      {"blanks around the charge", answer("<Tracking>D1</Tracking>" + label + "<TotalChrg> 15.50 </TotalChrg>"), "D1",
+       true, 15.5, {}},
+      {"empty charge", answer("<Tracking>D1</Tracking>" + label + "<TotalChrg></TotalChrg>"), "D1", true, 0,
+       {{"Warning",
+         "cannot read \"\" as a number in element <TotalChrg>; charges are not known and shown as 0"}}},
+      {"currency sign", answer("<Tracking>D1</Tracking>" + label + "<TotalChrg>$15.50</TotalChrg>"), "D1", true, 0,
+       {{"Warning",
+         "cannot read \"$15.50\" as a number in element <TotalChrg>; charges are not known and shown as 0"}}},
+      {"not a number", answer("<Tracking>D1</Tracking>" + label + "<TotalChrg>NaN</TotalChrg>"), "D1", true, 0,
+       {{"Warning",
+         "cannot read \"NaN\" as a number in element <TotalChrg>; charges are not known and shown as 0"}}},
+      {"fields read only to check them",
+       answer("<Tracking>D1</Tracking>" + label +
+              "<TotalChrg>9</TotalChrg><FuelChrg>inf</FuelChrg><TransitDays>1a</TransitDays>"),
+       "D1", true, 9,
+       {{"Warning", "cannot read \"inf\" as a number in element <FuelChrg>"},
+        {"Warning", "cannot read \"1a\" as an integer in element <TransitDays>"}}},
+      {"empty label", answer("<Tracking>D1</Tracking><Label></Label><TotalChrg>9</TotalChrg>"), "D1", false, 9,
+       {{"Error", "the carrier sent no label"}}},
+      {"no label", answer("<Tracking>D1</Tracking><TotalChrg>9</TotalChrg>"), "D1", false, 9,
+       {{"Error", "the carrier sent no label"}}},
+      {"no tracking number", answer(label + "<TotalChrg>9</TotalChrg>"), "", true, 9,
+       {{"Error", "the carrier's answer holds no tracking number" + may_have_acted}}},
+      {"the carrier's reason stands alone", answer("<Tracking/><Label/><Error>Bad zip</Error>"), "", false, 0,
+       {{"Error", "Bad zip"}}},
+      {"no shipment", "<html><body>Server Error</body></html>", "", false, 0,
+       {{"Error", "the carrier's answer holds no shipment (document element <html>)" + may_have_acted}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    auto s = ParseShipmentResponse(c.body, "1", &why);
+    ASSERT_TRUE(s) << why;
+    EXPECT_EQ(s->TrackingNumber, c.tracking);
+    EXPECT_DOUBLE_EQ(s->Charges, c.charges);
+    if (c.body.starts_with("<OnTrac")) {
+      ASSERT_EQ(s->Packages.size(), 1u);
+      EXPECT_EQ(s->Packages[0].TrackingNumber, c.tracking);
+      EXPECT_EQ(s->Packages[0].Label, c.label ? "JVBERg==" : "");
+      // No label, no format: nothing claims a PDF that is not there.
+      EXPECT_EQ(s->Packages[0].LabelFormat, c.label ? "application/pdf" : "");
+    }
+    ASSERT_EQ(s->Errors.size(), c.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_EQ(s->Errors[i].Type, c.entries[i].first);
+      EXPECT_EQ(s->Errors[i].Description, c.entries[i].second);
+    }
+  }
+  // Several packages: the entry names the package.
+  std::string why;
+  auto two = ParseShipmentResponse("<R><Shipments><Shipment><Tracking>D1</Tracking>" + label +
+                                       "</Shipment><Shipment><Tracking>D2</Tracking></Shipment></Shipments></R>",
+                                   "1", &why);
+  ASSERT_TRUE(two) << why;
+  ASSERT_EQ(two->Packages.size(), 2u);
+  ASSERT_EQ(two->Errors.size(), 1u);
+  EXPECT_EQ(two->Errors[0].Description, "the carrier sent no label for package 2");
+  // An answer that is not XML still fails to decode.
+  EXPECT_FALSE(ParseShipmentResponse("<R><Shipments>", "1", &why));
 }
 
 TEST(OnTracTracking, TitleCase) {

@@ -296,6 +296,26 @@ TEST(XmlReader, Numbers) {
   }
   EXPECT_FALSE(ReadInteger(r.Child("big"), &err));
   EXPECT_FALSE(ReadInteger(r.Child("frac"), &err));
+  // Texts the number parser takes for special values are no number.
+  for (const char* t : {"NaN", "nan", "-nan", "+NaN", "inf", "-inf", "+Inf", "infinity", "-Infinity", "nan(1)",
+                        "1e400"}) {
+    auto special = Document::Parse(std::string("<d>") + t + "</d>");
+    ASSERT_TRUE(special) << t;
+    err.clear();
+    EXPECT_FALSE(ReadDecimal(special->Root(), &err)) << t;
+    EXPECT_EQ(err, std::string("cannot read \"") + t + "\" as a number in element <d>");
+    EXPECT_FALSE(ReadTrimmedDecimal(special->Root(), &err)) << t;
+  }
+  // The trimmed readers take blanks around the number, nothing else more.
+  EXPECT_EQ(ReadTrimmedDecimal(r.Child("b"), &err), 7.0);
+  EXPECT_EQ(ReadTrimmedInteger(r.Child("b"), &err), 7);
+  EXPECT_EQ(ReadTrimmedDecimal(r.Child("d"), &err), 12.5);
+  EXPECT_EQ(ReadTrimmedDecimal(r.Child("missing"), &err), 0.0);
+  for (const char* name : {"e", "blank", "x"}) {
+    EXPECT_FALSE(ReadTrimmedDecimal(r.Child(name), &err)) << name;
+    EXPECT_FALSE(ReadTrimmedInteger(r.Child(name), &err)) << name;
+  }
+  EXPECT_FALSE(ReadTrimmedInteger(r.Child("frac"), &err));
   EXPECT_EQ(ReadBool(r.Child("t"), &err), true);
   EXPECT_EQ(ReadBool(r.Child("f"), &err), false);
   EXPECT_EQ(ReadBool(r.Child("missing"), &err), false);
