@@ -394,7 +394,8 @@ TEST_F(FedexEndToEnd, BrokenAnswers) {
 }
 
 // An answer that holds nothing confirms nothing: an entry, never a silent
-// success, and a pickup that is not canceled.
+// success, and a pickup that is not canceled. The carrier may still have
+// acted on the request, and the entry says so.
 TEST_F(FedexEndToEnd, EmptyAnswersConfirmNothing) {
   const std::string ship = test2::kShipNS, close = test2::kCloseNS, pickup = test2::kPickupNS;
   struct Shape {
@@ -408,7 +409,10 @@ TEST_F(FedexEndToEnd, EmptyAnswersConfirmNothing) {
     const char* action;
     const char* params;
     mock::Answer element;  // the operation's reply element, empty
+    std::string entry = "the carrier answered nothing";
   } rows[] = {
+      {"submitshipment", R"("weight":1)", reply("ProcessShipmentReply", ship),
+       "the carrier answered nothing for package 1"},
       {"voidshipment", R"("shipment_id":"1")", reply("ShipmentReply", ship)},
       {"createmanifest", "", reply("GroundCloseDocumentsReply", close)},
       {"createmanifest", R"("smart_post_hub_id":"5531")", reply("SmartPostCloseReply", close)},
@@ -427,7 +431,7 @@ TEST_F(FedexEndToEnd, EmptyAnswersConfirmNothing) {
       Call r(row.action, row.params);
       EXPECT_EQ(r.code(), 200) << r.text;
       ASSERT_EQ(r.error_count(), 1u) << r.text;
-      EXPECT_EQ(r.error(0), "the carrier answered nothing");
+      EXPECT_EQ(r.error(0), row.entry + std::string(transport::kMayHaveActed));
       EXPECT_EQ(r.error(0, "code"), "");
       EXPECT_EQ(r.error(0, "type"), "");
       EXPECT_EQ(r.transaction_count(), 1u);
@@ -436,6 +440,9 @@ TEST_F(FedexEndToEnd, EmptyAnswersConfirmNothing) {
       }
       if (std::string(row.action) == "createmanifest") {
         EXPECT_TRUE(r.data()["documents"].IsNull());
+      }
+      if (std::string(row.action) == "submitshipment") {
+        EXPECT_TRUE(r.data()["packages"].IsNull());
       }
     }
   }
