@@ -365,6 +365,24 @@ std::vector<BadCase> BadCases() {
       {"track_unexpected_root", "track", Xml(unexpected), "expected element <TrackReply>", true},
       {"locate_unexpected_root", "findlocations", Xml(unexpected), "expected element <SearchLocationsReply>", true},
       {"transit_whitespace_body", "timeintransit", Xml(Envelope("  ")), "", true},
+      // A number that is not finite is unreadable: the reading fails with
+      // its text instead of the whole answer failing to encode.
+      {"rate_nan", "getallrates",
+       Xml(Envelope("<RateReply xmlns=\"http://fedex.com/ws/rate/v18\"><RateReplyDetails><RatedShipmentDetails>"
+                    "<ShipmentRateDetail><RateType>PAYOR_LIST_SHIPMENT</RateType><TotalNetFedExCharge><Amount>NaN"
+                    "</Amount></TotalNetFedExCharge></ShipmentRateDetail></RatedShipmentDetails></RateReplyDetails>"
+                    "</RateReply>")),
+       "\"NaN\"", true},
+      {"track_infinite_weight", "track",
+       Xml(Envelope("<TrackReply xmlns=\"http://fedex.com/ws/track/v10\"><CompletedTrackDetails><TrackDetails>"
+                    "<PackageWeight><Value>inf</Value></PackageWeight></TrackDetails></CompletedTrackDetails>"
+                    "</TrackReply>")),
+       "\"inf\"", true},
+      {"locate_nan_distance", "findlocations",
+       Xml(Envelope("<SearchLocationsReply xmlns=\"http://fedex.com/ws/locs/v5\"><AddressToLocationRelationships>"
+                    "<DistanceAndLocationDetails><Distance><Value>nan</Value></Distance></DistanceAndLocationDetails>"
+                    "</AddressToLocationRelationships></SearchLocationsReply>")),
+       "\"nan\"", true},
       {"address_bad_flag", "addressvalidate",
        Xml(Envelope("<AddressValidationReply xmlns=\"http://fedex.com/ws/addressvalidation/v4\"><AddressResults>"
                     "<Attributes><Name>POBox</Name><Value>perhaps</Value></Attributes></AddressResults>"
