@@ -241,7 +241,8 @@ shipping::Error ErrorEntry(std::string description);
 
 // An answer that holds nothing (no bytes, an envelope with an empty Body, or
 // a reply with neither a severity nor a notification) confirms nothing: it
-// becomes this entry, never a silent success.
+// becomes this entry, never a silent success; an operation that books or
+// cancels follows it with transport::kMayHaveActed (UnconfirmedEntry).
 inline constexpr std::string_view kAnsweredNothing = "the carrier answered nothing";
 template <class Reply>
 bool AnsweredNothing(const Reply& reply) {
@@ -271,7 +272,8 @@ shipping::Error NothingFoundEntry(const Reply& reply) {
 
 // One SOAP exchange decoded into the reply record Reply (which has a static
 // Decode(root, &error)). An empty answer, or an envelope with an empty Body,
-// gives a default (empty) Reply: FedEx operations read a short reply as empty.
+// gives a default (empty) Reply; each operation then says that the answer
+// held nothing (an entry), never a silent "nothing found" or "done".
 template <class R>
 struct Outcome {
   Exchange Ex;
