@@ -374,7 +374,8 @@ TEST(FedexRateReply, PricedAndUnpricedServices) {
     return "<RateReply xmlns=\"http://fedex.com/ws/rate/v18\"><HighestSeverity>SUCCESS</HighestSeverity>" + services +
            "</RateReply>";
   };
-  const std::string priced = "<TotalNetFedExCharge><Currency>USD</Currency><Amount>14.25</Amount></TotalNetFedExCharge>";
+  const std::string priced =
+      "<TotalNetFedExCharge><Currency>USD</Currency><Amount>14.25</Amount></TotalNetFedExCharge>";
   const std::string zero = "<TotalNetFedExCharge><Currency>USD</Currency><Amount>0.00</Amount></TotalNetFedExCharge>";
   const std::string empty = "<TotalNetFedExCharge><Currency>USD</Currency><Amount></Amount></TotalNetFedExCharge>";
   const std::string no_amount = "<TotalNetFedExCharge><Currency>USD</Currency></TotalNetFedExCharge>";

@@ -355,7 +355,8 @@ TEST(FedexShipAnswer, UnconfirmedPasses) {
        Reply("<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>3058</Code>"
              "<Message>no</Message></Notifications>"),
        std::nullopt},
-      {"a package with a label", Reply("<CompletedShipmentDetail>" + Package("1", "aW1n") + "</CompletedShipmentDetail>"),
+      {"a package with a label",
+       Reply("<CompletedShipmentDetail>" + Package("1", "aW1n") + "</CompletedShipmentDetail>"),
        std::nullopt},
       {"a tracking number only",
        Reply("<CompletedShipmentDetail><CompletedPackageDetails><TrackingIds><TrackingNumber>2</TrackingNumber>"

@@ -204,7 +204,8 @@ shipping::PickupCancelResponse MapCancelPickupReply(const CancelPickupReply& rep
     out.Errors.push_back(std::move(*plain));
   else if (!IsRefusal(highest))
     out.Errors.push_back(UnconfirmedEntry("the cancellation was not confirmed (" +
-                                          (highest.empty() ? std::string("no severity") : "severity " + highest) + ")"));
+                                          (highest.empty() ? std::string("no severity") : "severity " + highest) +
+                                          ")"));
   return out;
 }
 
