@@ -18,7 +18,10 @@ shipping::AddressValidation MapAddressValidationReply(const shipping::Params& p,
                                                       const address::AddressValidationReply& reply) {
   shipping::AddressValidation out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kDefault);
-  if (reply.AddressResults.empty()) return out;
+  if (reply.AddressResults.empty()) {
+    if (out.Errors.empty()) out.Errors.push_back(NothingFoundEntry(reply));
+    return out;
+  }
   const address::AddressValidationResult& r = reply.AddressResults.front();
   const address::Address& a = r.EffectiveAddress;
   out.Name = p.ToName;

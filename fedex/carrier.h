@@ -48,24 +48,34 @@ std::string RateShipTimestamp(const shipping::Params& params, const helpers::Zon
 int64_t FormatDeliveryDays(std::string_view word);
 std::string FormatDeliveryTime(std::string_view value, const helpers::ZonedTime& today);
 void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& detail);
+// The entry naming the services left out of the rates because their answer
+// gives no price (no TotalNetFedExCharge, or one without Amount), by code.
+inline constexpr std::string_view kUnpricedServices =
+    "the answer gives no price for these services, left out of rates: ";
+// One rate per taken rate detail with a price; an answer with neither a rate
+// nor an entry adds NothingFoundEntry.
 shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rates, const helpers::ZonedTime& now);
 
 // --- time in transit (tnt.cpp) ---
 xml::Element BuildServiceAvailabilityRequest(const shipping::Params& params, const helpers::ZonedTime& now);
+// An answer with neither a service nor an entry adds NothingFoundEntry.
 shipping::TimeInTransitResponse MapServiceAvailabilityReply(const transit::ServiceAvailabilityReply& reply);
 
 // --- tracking (track.cpp) ---
 xml::Element BuildTrackRequest(const shipping::Params& params);
 xml::Element BuildProofOfDeliveryRequest(const shipping::Params& params);
+// An answer with neither a package nor an entry adds NothingFoundEntry.
 shipping::TrackResponse MapTrackReply(const tracking::TrackReply& reply, const std::string& letter);
 
 // --- address validation (address_validate.cpp) ---
 xml::Element BuildAddressValidationRequest(const shipping::Params& params, const helpers::ZonedTime& now);
+// An answer with neither an address result nor an entry adds NothingFoundEntry.
 shipping::AddressValidation MapAddressValidationReply(const shipping::Params& params,
                                                       const address::AddressValidationReply& reply);
 
 // --- locations (locate.cpp) ---
 xml::Element BuildSearchLocationsRequest(const shipping::Params& params, const helpers::ZonedTime& now);
+// An answer with neither a location nor an entry adds NothingFoundEntry.
 shipping::Locations MapSearchLocationsReply(const locate::SearchLocationsReply& reply);
 std::string UpperSnakeToDesc(std::string_view code);
 shipping::Geocode MapToGeo(std::string_view link);

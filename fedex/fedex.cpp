@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "transport/http.h"
@@ -277,6 +278,16 @@ shipping::Error ErrorEntry(std::string description) {
   return e;
 }
 
+bool IsRefusal(std::string_view severity) {
+  const std::string s = Trim(severity);
+  return s == "ERROR" || s == "FAILURE";
+}
+
+std::optional<shipping::Error> UnexplainedRefusal(std::string_view highest, const std::vector<Notification>& notes) {
+  if (!notes.empty() || !IsRefusal(highest)) return std::nullopt;
+  return ErrorEntry("the carrier answered " + Trim(highest) + " without a notification saying why");
+}
+
 // --- reading -------------------------------------------------------------------------
 
 bool CheckReply(const xml::Node& root, std::string_view local_name, const Service& service, std::string* error) {
@@ -303,7 +314,7 @@ std::optional<double> ReadAmount(const xml::Node& n, std::string* error) {
   if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
   double v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) {
     if (error) *error = NumberError(n, text);
     return std::nullopt;
   }
@@ -358,8 +369,16 @@ Exchange CallSOAP(const Service& service, std::string_view operation, const ship
   const auto took = std::chrono::steady_clock::now() - start;
 
   ex.Transaction = client.LastTransaction(std::chrono::duration_cast<std::chrono::nanoseconds>(took));
-  if (err) ex.Error = err->Message;
+  if (err) {
+    ex.Error = err->Message;
+    ex.Unconfirmed = err->Unconfirmed;
+  }
   return ex;
+}
+
+std::string Exchange::ChangeText() const {
+  const std::string text = Error.value_or(std::string());
+  return Unconfirmed ? transport::MayHaveActed(text) : text;
 }
 
 }  // namespace zv::fedex

@@ -203,8 +203,9 @@ std::string Trim(std::string_view text);
 // The reply root must be `local_name` in the service's namespace; otherwise
 // false with the message in *error.
 bool CheckReply(const xml::Node& root, std::string_view local_name, const Service& service, std::string* error);
-// Numbers of a reply: absent or empty read as 0; anything but a plain number
-// fails (message in *error) and the reply is not read.
+// Numbers of a reply: absent or empty read as 0; anything but a plain,
+// finite number (NaN and infinities included) fails (message in *error) and
+// the reply is not read.
 std::optional<double> ReadAmount(const xml::Node& n, std::string* error);
 std::optional<int64_t> ReadCount(const xml::Node& n, std::string* error);
 // true/false (also 1/0); absent or empty read as false; other text fails.
@@ -215,9 +216,15 @@ std::optional<bool> ReadFlag(const xml::Node& n, std::string* error);
 // The outcome of one SOAP call.
 struct Exchange {
   std::optional<std::string> Error;   // set when the call (or decoding) failed
+  // The failed request may have reached the carrier and nothing it answered
+  // refuses it plainly (soap::CallError::Unconfirmed).
+  bool Unconfirmed = false;
   shipping::Transaction Transaction;  // always recorded
 
   bool ok() const { return !Error.has_value(); }
+  // The failure text of an operation that books, buys or cancels: Error,
+  // followed by transport::kMayHaveActed when Unconfirmed.
+  std::string ChangeText() const;
 };
 
 // One exchange: a fresh client for the service (no SOAP header, the
@@ -234,7 +241,8 @@ shipping::Error ErrorEntry(std::string description);
 
 // An answer that holds nothing (no bytes, an envelope with an empty Body, or
 // a reply with neither a severity nor a notification) confirms nothing: it
-// becomes this entry, never a silent success.
+// becomes this entry, never a silent success; an operation that books or
+// cancels follows it with transport::kMayHaveActed (UnconfirmedEntry).
 inline constexpr std::string_view kAnsweredNothing = "the carrier answered nothing";
 template <class Reply>
 bool AnsweredNothing(const Reply& reply) {
@@ -242,9 +250,30 @@ bool AnsweredNothing(const Reply& reply) {
 }
 inline shipping::Error AnsweredNothingEntry() { return ErrorEntry(std::string(kAnsweredNothing)); }
 
+// An entry of an operation that books, buys or cancels whose answer leaves
+// the outcome unknown: the text followed by transport::kMayHaveActed.
+inline shipping::Error UnconfirmedEntry(std::string_view text) { return ErrorEntry(transport::MayHaveActed(text)); }
+
+// "ERROR" or "FAILURE" (blanks around ignored): the carrier refuses.
+bool IsRefusal(std::string_view severity);
+// A reply whose highest severity refuses and that holds no notification
+// saying why: the entry naming the severity. nullopt otherwise.
+std::optional<shipping::Error> UnexplainedRefusal(std::string_view highest_severity,
+                                                  const std::vector<Notification>& notes);
+
+// The entry of a read-only operation whose answer found nothing and gave no
+// entry (an empty answer, a reply with foreign content only, a bare
+// severity): never a silent "nothing found". Names a refusing severity.
+template <class Reply>
+shipping::Error NothingFoundEntry(const Reply& reply) {
+  if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications)) return *refused;
+  return AnsweredNothingEntry();
+}
+
 // One SOAP exchange decoded into the reply record Reply (which has a static
 // Decode(root, &error)). An empty answer, or an envelope with an empty Body,
-// gives a default (empty) Reply: FedEx operations read a short reply as empty.
+// gives a default (empty) Reply; each operation then says that the answer
+// held nothing (an entry), never a silent "nothing found" or "done".
 template <class R>
 struct Outcome {
   Exchange Ex;
@@ -281,13 +310,23 @@ shipping::OpResult Answer(const Exchange& ex, Record record) {
 // far) with one more entry holding the failure text, the transaction, and
 // the same text as the returned error (the envelope answers code 500).
 template <class Record>
-shipping::OpResult Failed(const Exchange& ex, Record record = {}) {
-  record.Errors.push_back(ErrorEntry(ex.Error.value_or(std::string())));
+shipping::OpResult FailedWith(const Exchange& ex, const std::string& text, Record record = {}) {
+  record.Errors.push_back(ErrorEntry(text));
   shipping::OpResult r;
   r.Response.Transactions.push_back(ex.Transaction);
   r.Response.Data = std::move(record);
-  r.Err = ex.Error.value_or(std::string());
+  r.Err = text;
   return r;
+}
+template <class Record>
+shipping::OpResult Failed(const Exchange& ex, Record record = {}) {
+  return FailedWith(ex, ex.Error.value_or(std::string()), std::move(record));
+}
+// The same for an operation that books, buys or cancels: the text is
+// ex.ChangeText(), so a request that may have reached the carrier says so.
+template <class Record>
+shipping::OpResult FailedChange(const Exchange& ex, Record record = {}) {
+  return FailedWith(ex, ex.ChangeText(), std::move(record));
 }
 
 }  // namespace zv::fedex

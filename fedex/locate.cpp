@@ -169,9 +169,12 @@ xml::Element BuildSearchLocationsRequest(const shipping::Params& params, const h
 shipping::Locations MapSearchLocationsReply(const locate::SearchLocationsReply& reply) {
   shipping::Locations out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kAllAsReceived);
-  if (reply.AddressToLocationRelationships.empty()) return out;
-  for (const locate::DistanceAndLocationDetail& d : reply.AddressToLocationRelationships.front().DistanceAndLocationDetails)
-    out.Locations.push_back(MapLocation(d));
+  if (!reply.AddressToLocationRelationships.empty()) {
+    for (const locate::DistanceAndLocationDetail& d :
+         reply.AddressToLocationRelationships.front().DistanceAndLocationDetails)
+      out.Locations.push_back(MapLocation(d));
+  }
+  if (out.Locations.empty() && out.Errors.empty()) out.Errors.push_back(NothingFoundEntry(reply));
   return out;
 }
 

@@ -13,7 +13,7 @@ shipping::OpResult Carrier::GroundManifest() {
   const shipping::Params& p = request_.Params;
   const xml::Element req = closer::BuildGroundCloseWithDocumentsRequest(p, helpers::ZonedTime::Now().Date());
   auto call = CallService<closer::GroundCloseDocumentsReply>(kCloseService, closer::kGroundCloseWithDocuments, p, req);
-  if (!call.Ex.ok()) return Failed<shipping::CreateManifestResponse>(call.Ex);
+  if (!call.Ex.ok()) return FailedChange<shipping::CreateManifestResponse>(call.Ex);
   return Answer(call.Ex, closer::MapGroundCloseReply(*call.Reply));
 }
 
@@ -22,7 +22,7 @@ shipping::OpResult Carrier::SmartPostManifest() {
   const shipping::Params& p = request_.Params;
   auto call = CallService<closer::SmartPostCloseReply>(kCloseService, closer::kSmartPostClose, p,
                                                        closer::BuildSmartPostCloseRequest(p));
-  if (!call.Ex.ok()) return Failed<shipping::CreateManifestResponse>(call.Ex);
+  if (!call.Ex.ok()) return FailedChange<shipping::CreateManifestResponse>(call.Ex);
   return Answer(call.Ex, closer::MapSmartPostCloseReply(*call.Reply));
 }
 

@@ -11,7 +11,7 @@ shipping::OpResult Carrier::CreatePickup() {
   const shipping::Params& p = request_.Params;
   const xml::Element req = pickup::BuildCreatePickupRequest(p, NewCustomerTransactionId());
   auto call = CallService<pickup::CreatePickupReply>(kPickupService, pickup::kCreatePickup, p, req);
-  if (!call.Ex.ok()) return Failed<shipping::PickupCreateResponse>(call.Ex);
+  if (!call.Ex.ok()) return FailedChange<shipping::PickupCreateResponse>(call.Ex);
   return Answer(call.Ex, pickup::MapCreatePickupReply(*call.Reply));
 }
 
@@ -20,7 +20,7 @@ shipping::OpResult Carrier::CancelPickup() {
   const xml::Element req = pickup::BuildCancelPickupRequest(p, NewCustomerTransactionId());
   auto call = CallService<pickup::CancelPickupReply>(kPickupService, pickup::kCancelPickup, p, req);
   call.Ex.Transaction.Duration = 0;  // the cancellation is not timed
-  if (!call.Ex.ok()) return Failed<shipping::PickupCancelResponse>(call.Ex);
+  if (!call.Ex.ok()) return FailedChange<shipping::PickupCancelResponse>(call.Ex);
   return Answer(call.Ex, pickup::MapCancelPickupReply(*call.Reply));
 }
 

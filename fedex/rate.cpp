@@ -1,4 +1,5 @@
 // Rating (Rate Service v18) and the service tables the other operations share.
+#include <algorithm>
 #include <map>
 
 #include "fedex/carrier.h"
@@ -256,6 +257,7 @@ void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& d) {
 shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rates, const helpers::ZonedTime& now) {
   shipping::Rates out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kDefault);
+  std::vector<std::string> unpriced;  // service codes, each once
   for (const rating::RateReplyDetail& d : reply.RateReplyDetails) {
     int64_t commit_days = 0;
     for (const rating::CommitDetail& c : d.CommitDetails) commit_days = FormatDeliveryDays(c.TransitTime);
@@ -265,13 +267,21 @@ shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rat
       const rating::ShipmentRateDetail& srd = *rs.ShipmentRateDetail;
       const bool list = srd.RateType == "PAYOR_LIST_PACKAGE" || srd.RateType == "PAYOR_LIST_SHIPMENT";
       if (negotiated_rates == list) continue;
+      // A service the carrier gives no price for is not quoted (at 0 or at
+      // all); an empty price reads as 0 like every empty number of a reply.
+      if (!srd.TotalNetFedExCharge.Present || !srd.TotalNetFedExCharge.HasAmount) {
+        if (std::find(unpriced.begin(), unpriced.end(), d.ServiceType) == unpriced.end())
+          unpriced.push_back(d.ServiceType);
+        continue;
+      }
 
       shipping::Rate rate;
       rate.Desc = ServiceDescription(d.ServiceType);
       rate.ServiceCode = d.ServiceType;
       rate.PackageType = d.PackagingType;
-      // The whole charge (freight, surcharges, fuel, taxes), the same
-      // element a booked shipment's charges come from.
+      // The net charge: freight, surcharges and fuel, the same element a
+      // booked shipment's charges come from. Taxes are not in it; the reply
+      // lists them beside it (Taxes, TotalDutiesAndTaxes).
       rate.Rate = srd.TotalNetFedExCharge.Amount;
       rate.Currency = srd.TotalNetFedExCharge.Currency;
       if (!d.DeliveryTimestamp.empty())
@@ -286,6 +296,13 @@ shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rat
       out.Rates.push_back(std::move(rate));
     }
   }
+  if (!unpriced.empty()) {
+    std::string names;
+    for (const std::string& code : unpriced) names += (names.empty() ? "" : ", ") + code;
+    out.Errors.push_back(ErrorEntry(std::string(kUnpricedServices) + names));
+  }
+  // An answer that quotes nothing and says nothing is no "no rates".
+  if (out.Rates.empty() && out.Errors.empty()) out.Errors.push_back(NothingFoundEntry(reply));
   return out;
 }
 

@@ -27,14 +27,16 @@ shipping::OpResult Carrier::SubmitShipment() {
     if (!call.Ex.ok()) {
       // The packages booked so far stay in the answer, and an entry names
       // them: their labels are paid for.
-      shipment.Errors.push_back(ErrorEntry(*call.Ex.Error));
+      const std::string failure = call.Ex.ChangeText();
+      shipment.Errors.push_back(ErrorEntry(failure));
       if (auto booked = ship::BookedBeforeFailure(shipment)) shipment.Errors.push_back(std::move(*booked));
-      out.Err = *call.Ex.Error;
+      out.Err = failure;
       break;
     }
-    // An empty answer books nothing; say so rather than answer nothing.
-    if (call.Reply->Empty()) shipment.Errors.push_back(ship::EmptyAnswerEntry(i + 1));
-    ship::ApplyProcessShipmentReply(*call.Reply, shipment, master);
+    ship::ApplyProcessShipmentReply(*call.Reply, shipment, master, i + 1);
+    // An answer that books nothing and refuses nothing leaves the package's
+    // fate unknown; say so rather than answer nothing.
+    if (auto unknown = ship::UnconfirmedPassEntry(*call.Reply, i + 1)) shipment.Errors.push_back(std::move(*unknown));
   }
   out.Response.Data = std::move(shipment);
   return out;

@@ -52,6 +52,7 @@ shipping::TimeInTransitResponse MapServiceAvailabilityReply(const transit::Servi
     }
     out.Services.push_back(std::move(t));
   }
+  if (out.Services.empty() && out.Errors.empty()) out.Errors.push_back(NothingFoundEntry(reply));
   return out;
 }
 

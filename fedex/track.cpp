@@ -79,7 +79,10 @@ xml::Element BuildProofOfDeliveryRequest(const shipping::Params& p) {
 shipping::TrackResponse MapTrackReply(const tracking::TrackReply& reply, const std::string& letter_text) {
   shipping::TrackResponse out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kAsReceived);
-  if (reply.CompletedTrackDetails.empty()) return out;
+  if (reply.CompletedTrackDetails.empty()) {
+    if (out.Errors.empty()) out.Errors.push_back(NothingFoundEntry(reply));
+    return out;
+  }
 
   std::string letter = letter_text;
   for (const tracking::TrackDetail& d : reply.CompletedTrackDetails.front().TrackDetails) {
@@ -130,6 +133,7 @@ shipping::TrackResponse MapTrackReply(const tracking::TrackReply& reply, const s
     for (const tracking::PackageIdentifier& id : d.OtherIdentifiers) out.ReferenceNumbers.push_back({id.Type, id.Value});
     AppendNotificationErrors(out.Errors, d.Notification, NotificationRule::kAsReceived);
   }
+  if (out.Packages.empty() && out.Errors.empty()) out.Errors.push_back(NothingFoundEntry(reply));
   return out;
 }
 

@@ -9,13 +9,8 @@ shipping::OpResult Carrier::VoidShipment() {
   const shipping::Params& p = request_.Params;
   const xml::Element req = ship::BuildDeleteShipmentRequest(p, helpers::ZonedTime::Now());
   auto call = CallService<ship::ShipmentReply>(kShipService, ship::kDeleteShipment, p, req);
-  if (!call.Ex.ok()) return Failed<shipping::VoidShipment>(call.Ex);
-  shipping::VoidShipment out;
-  // Every notification, "SUCCESS" included: the caller tells a deletion
-  // from a refusal by the entries' types.
-  AppendNotificationErrors(out.Errors, call.Reply->Notifications, NotificationRule::kAllTrimmed);
-  if (AnsweredNothing(*call.Reply)) out.Errors.push_back(AnsweredNothingEntry());
-  return Answer(call.Ex, std::move(out));
+  if (!call.Ex.ok()) return FailedChange<shipping::VoidShipment>(call.Ex);
+  return Answer(call.Ex, ship::MapShipmentReply(*call.Reply));
 }
 
 }  // namespace zv::fedex

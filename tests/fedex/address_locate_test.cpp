@@ -269,7 +269,9 @@ TEST(FedexLocateReply, EmptyAndWrongRoot) {
   ASSERT_TRUE(empty.has_value());
   const shipping::Locations out = MapSearchLocationsReply(*empty);
   EXPECT_TRUE(out.Locations.empty());
-  EXPECT_TRUE(out.Errors.empty());
+  // An empty reply is no "no locations near": it says so.
+  ASSERT_EQ(out.Errors.size(), 1u);
+  EXPECT_EQ(out.Errors[0].Description, "the carrier answered nothing");
   EXPECT_FALSE(locate::SearchLocationsReply::Decode(
                    test::ReplyContent("<SearchLocationsReply xmlns=\"http://fedex.com/ws/locs/v4\"/>"), &error)
                    .has_value());

@@ -270,26 +270,56 @@ TEST_F(FedexEndToEnd, OperationsWithoutTheCarrier) {
   EXPECT_TRUE(mock_.Requests().empty());
 }
 
-// A short reply is read as empty: no error, code 200.
+// An answer that holds nothing (no bytes, an empty Body, a reply element
+// with foreign content only, a bare severity) is never "nothing found": one
+// entry says so, code 200.
 TEST_F(FedexEndToEnd, EmptyAnswersAreEmptyRecords) {
-  struct Case {
+  struct Reply {
     const char* action;
-    mock::Answer answer;
-  } cases[] = {
-      {"getallrates", {.Status = 200, .Mode = mock::Fault::kEmptyBody}},
-      {"timeintransit", {.Status = 200, .Body = Envelope("")}},
-      {"addressvalidate", {.Status = 200, .Body = Envelope("")}},
-      {"findlocations", {.Status = 200, .Mode = mock::Fault::kEmptyBody}},
+    const char* element;
+    const char* ns;
+  } replies[] = {
+      {"getallrates", "RateReply", "http://fedex.com/ws/rate/v18"},
+      {"timeintransit", "ServiceAvailabilityReply", "http://fedex.com/ws/vacs/v4"},
+      {"addressvalidate", "AddressValidationReply", "http://fedex.com/ws/addressvalidation/v4"},
+      {"findlocations", "SearchLocationsReply", "http://fedex.com/ws/locs/v5"},
+      {"track", "TrackReply", "http://fedex.com/ws/track/v10"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.action);
-    mock_.Clear();
-    mock_.Enqueue(c.answer);
-    auto d = Exec(Request(c.action, R"("to_name":"Bo")"));
-    EXPECT_EQ(Code(d), 200);
-    ASSERT_TRUE(Data(d).IsObject());
-    EXPECT_TRUE(Data(d)["errors"].IsNull());
-    EXPECT_EQ(Txns(d).Size(), 1u);
+  for (const Reply& r : replies) {
+    const std::string open = std::string("<") + r.element + " xmlns=\"" + r.ns + "\">";
+    const std::string close = std::string("</") + r.element + ">";
+    struct Shape {
+      const char* name;
+      mock::Answer answer;
+      const char* entry;
+    } shapes[] = {
+        {"no bytes", {.Status = 200, .Mode = mock::Fault::kEmptyBody}, "the carrier answered nothing"},
+        {"empty Body", Xml(Envelope("")), "the carrier answered nothing"},
+        {"foreign content", Xml(Envelope(open + "<Other><Rates>1</Rates></Other>" + close)),
+         "the carrier answered nothing"},
+        {"a bare success", Xml(Envelope(open + "<HighestSeverity>SUCCESS</HighestSeverity>" + close)),
+         "the carrier answered nothing"},
+        {"a bare error", Xml(Envelope(open + "<HighestSeverity>ERROR</HighestSeverity>" + close)),
+         "the carrier answered ERROR without a notification saying why"},
+    };
+    for (const Shape& s : shapes) {
+      SCOPED_TRACE(std::string(r.action) + ": " + s.name);
+      mock_.Clear();
+      const bool track = std::string(r.action) == "track";
+      if (track)
+        AnswerTrack(mock_, s.answer, Xml(Letter()));
+      else
+        mock_.Enqueue(s.answer);
+      auto d = Exec(Request(r.action, R"("to_name":"Bo","tracking_number":"1")"));
+      EXPECT_EQ(Code(d), 200);
+      ASSERT_TRUE(Data(d).IsObject());
+      ASSERT_TRUE(Data(d)["errors"].IsArray());
+      ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+      EXPECT_EQ(Str(Data(d)["errors"][0]["description"]), s.entry);
+      EXPECT_EQ(Str(Data(d)["errors"][0]["type"]), "");
+      EXPECT_EQ(Txns(d).Size(), track ? 2u : 1u);
+      if (track) mock_.SetHandler(nullptr);
+    }
   }
 }
 
@@ -335,6 +365,24 @@ std::vector<BadCase> BadCases() {
       {"track_unexpected_root", "track", Xml(unexpected), "expected element <TrackReply>", true},
       {"locate_unexpected_root", "findlocations", Xml(unexpected), "expected element <SearchLocationsReply>", true},
       {"transit_whitespace_body", "timeintransit", Xml(Envelope("  ")), "", true},
+      // A number that is not finite is unreadable: the reading fails with
+      // its text instead of the whole answer failing to encode.
+      {"rate_nan", "getallrates",
+       Xml(Envelope("<RateReply xmlns=\"http://fedex.com/ws/rate/v18\"><RateReplyDetails><RatedShipmentDetails>"
+                    "<ShipmentRateDetail><RateType>PAYOR_LIST_SHIPMENT</RateType><TotalNetFedExCharge><Amount>NaN"
+                    "</Amount></TotalNetFedExCharge></ShipmentRateDetail></RatedShipmentDetails></RateReplyDetails>"
+                    "</RateReply>")),
+       "\"NaN\"", true},
+      {"track_infinite_weight", "track",
+       Xml(Envelope("<TrackReply xmlns=\"http://fedex.com/ws/track/v10\"><CompletedTrackDetails><TrackDetails>"
+                    "<PackageWeight><Value>inf</Value></PackageWeight></TrackDetails></CompletedTrackDetails>"
+                    "</TrackReply>")),
+       "\"inf\"", true},
+      {"locate_nan_distance", "findlocations",
+       Xml(Envelope("<SearchLocationsReply xmlns=\"http://fedex.com/ws/locs/v5\"><AddressToLocationRelationships>"
+                    "<DistanceAndLocationDetails><Distance><Value>nan</Value></Distance></DistanceAndLocationDetails>"
+                    "</AddressToLocationRelationships></SearchLocationsReply>")),
+       "\"nan\"", true},
       {"address_bad_flag", "addressvalidate",
        Xml(Envelope("<AddressValidationReply xmlns=\"http://fedex.com/ws/addressvalidation/v4\"><AddressResults>"
                     "<Attributes><Name>POBox</Name><Value>perhaps</Value></Attributes></AddressResults>"

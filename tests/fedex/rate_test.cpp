@@ -209,6 +209,11 @@ TEST(FedexRateReply, RecordedMultipleServices) {
   for (const shipping::Rate& r : account.Rates) EXPECT_EQ(r.Currency, "CAD");
   EXPECT_NE(account.Rates[0].Rate, list.Rates[0].Rate);
   EXPECT_DOUBLE_EQ(account.Rates[0].Rate, 270.66);  // 245.35 freight + 25.31 surcharges
+  // Taxes are not in the net charge: the reply lists the GST beside it
+  // (284.19 with taxes).
+  ASSERT_EQ(account.Rates[0].Taxes.size(), 1u);
+  EXPECT_EQ(account.Rates[0].Taxes[0].Type, "GST");
+  EXPECT_DOUBLE_EQ(account.Rates[0].Taxes[0].Amount, 13.53);
 }
 
 TEST(FedexRateReply, RecordedErrorAndWarning) {
@@ -331,12 +336,122 @@ TEST(FedexRateReply, RateDetailsInOrder) {
 }
 
 TEST(FedexRateReply, BadNumbersFailTheReading) {
+  // A text that is not a plain finite number is unreadable, whatever
+  // from_chars would make of it.
+  for (const char* bad : {"12,50", "NaN", "nan", "inf", "-Infinity", "infinity", "1e999"}) {
+    SCOPED_TRACE(bad);
+    std::string error;
+    auto content = test::ReplyContent(Detail(
+        std::string("<RatedShipmentDetails><ShipmentRateDetail><TotalNetFreight><Amount>") + bad +
+        "</Amount></TotalNetFreight></ShipmentRateDetail></RatedShipmentDetails>"));
+    EXPECT_FALSE(rating::RateReply::Decode(content, &error).has_value());
+    EXPECT_NE(error.find(std::string("\"") + bad + "\""), std::string::npos) << error;
+  }
+  // Blanks around a number are not part of it.
   std::string error;
-  auto content = test::ReplyContent(Detail(
-      "<RatedShipmentDetails><ShipmentRateDetail><TotalNetFreight><Amount>12,50</Amount></TotalNetFreight>"
-      "</ShipmentRateDetail></RatedShipmentDetails>"));
-  EXPECT_FALSE(rating::RateReply::Decode(content, &error).has_value());
-  EXPECT_NE(error.find("12,50"), std::string::npos);
+  auto padded = rating::RateReply::Decode(
+      test::ReplyContent(Detail("<RatedShipmentDetails><ShipmentRateDetail><RateType>PAYOR_LIST_SHIPMENT</RateType>"
+                                "<TotalNetFedExCharge><Amount> 15.50 </Amount></TotalNetFedExCharge>"
+                                "</ShipmentRateDetail></RatedShipmentDetails>")),
+      &error);
+  ASSERT_TRUE(padded.has_value()) << error;
+  EXPECT_DOUBLE_EQ(padded->RateReplyDetails[0].RatedShipmentDetails[0].ShipmentRateDetail->TotalNetFedExCharge.Amount,
+                   15.5);
+}
+
+// A service whose answer gives no price is left out of the rates, and one
+// entry names every service left out; a stated 0.00 is a price.
+TEST(FedexRateReply, PricedAndUnpricedServices) {
+  auto service = [](const std::string& code, const std::string& details) {
+    return "<RateReplyDetails><ServiceType>" + code + "</ServiceType>" + details + "</RateReplyDetails>";
+  };
+  auto detail = [](const std::string& charge) {
+    return "<RatedShipmentDetails><ShipmentRateDetail><RateType>PAYOR_LIST_SHIPMENT</RateType>" + charge +
+           "<Surcharges><SurchargeType>FUEL</SurchargeType><Amount><Currency>USD</Currency><Amount>0.00</Amount>"
+           "</Amount></Surcharges></ShipmentRateDetail></RatedShipmentDetails>";
+  };
+  auto reply = [](const std::string& services) {
+    return "<RateReply xmlns=\"http://fedex.com/ws/rate/v18\"><HighestSeverity>SUCCESS</HighestSeverity>" + services +
+           "</RateReply>";
+  };
+  const std::string priced =
+      "<TotalNetFedExCharge><Currency>USD</Currency><Amount>14.25</Amount></TotalNetFedExCharge>";
+  const std::string zero = "<TotalNetFedExCharge><Currency>USD</Currency><Amount>0.00</Amount></TotalNetFedExCharge>";
+  const std::string empty = "<TotalNetFedExCharge><Currency>USD</Currency><Amount></Amount></TotalNetFedExCharge>";
+  const std::string no_amount = "<TotalNetFedExCharge><Currency>USD</Currency></TotalNetFedExCharge>";
+  const std::string net_freight_only = "<TotalNetFreight><Currency>USD</Currency><Amount>9</Amount></TotalNetFreight>";
+  // The recorded answer with the charge of its first service taken out.
+  std::string recorded = test::Rewritten("rate_multiple_services.xml", "rate/v28", "rate/v18");
+  {
+    const size_t first = recorded.find("<RateReplyDetails>");
+    size_t end = recorded.find("<RateReplyDetails>", first + 1);
+    for (size_t at; (at = recorded.find("<TotalNetFedExCharge>", first)) < end;) {
+      const size_t close = recorded.find("</TotalNetFedExCharge>", at) + std::string("</TotalNetFedExCharge>").size();
+      recorded.erase(at, close - at);
+      end -= close - at;
+    }
+  }
+  const std::string left_out(kUnpricedServices);
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::vector<std::string> rates;  // "code=rate"
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"priced", reply(service("A", detail(priced))), {"A=14.25"}, {}},
+      {"a stated 0.00 is a price", reply(service("A", detail(zero))), {"A=0"}, {}},
+      {"an empty price reads as 0 as every empty number", reply(service("A", detail(empty))), {"A=0"}, {}},
+      {"no charge: left out", reply(service("A", detail(priced)) + service("B", detail(net_freight_only))), {"A=14.25"},
+       {left_out + "B"}},
+      {"a charge without amount: left out", reply(service("B", detail(no_amount)) + service("A", detail(priced))),
+       {"A=14.25"}, {left_out + "B"}},
+      {"each service named once, in reply order",
+       reply(service("C", detail("") + detail("")) + service("A", detail(zero)) + service("B", detail(""))),
+       {"A=0"}, {left_out + "C, B"}},
+      {"nothing priced: only the entry", reply(service("C", detail(""))), {}, {left_out + "C"}},
+      {"recorded answer without the first service's charge", recorded,
+       {"PRIORITY_OVERNIGHT=296.55", "STANDARD_OVERNIGHT=269.7", "FEDEX_2_DAY=252.75", "FEDEX_EXPRESS_SAVER=162.09",
+        "FEDEX_GROUND=76.84"},
+       {"The origin state/province code has been changed.", left_out + "FIRST_OVERNIGHT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shipping::Rates out = MapRateReply(Decode(c.reply), false, FixedNow());
+    std::vector<std::string> rates, errors;
+    for (const shipping::Rate& r : out.Rates) rates.push_back(r.ServiceCode + "=" + xml::FormatNumber(r.Rate));
+    for (const shipping::Error& e : out.Errors) errors.push_back(e.Description);
+    EXPECT_EQ(rates, c.rates);
+    EXPECT_EQ(errors, c.errors);
+    // A charge line of 0.00 stays as stated.
+    for (const shipping::Rate& r : out.Rates)
+      if (r.ServiceCode.size() == 1) {
+        ASSERT_EQ(r.RateDetail.size(), 1u);
+        EXPECT_EQ(r.RateDetail.items()[0].Type, "FUEL");
+        EXPECT_EQ(r.RateDetail.items()[0].Amount, 0);
+      }
+  }
+}
+
+// An answer that quotes nothing and says nothing is an entry, not "no rates".
+TEST(FedexRateReply, NothingQuotedIsSaid) {
+  struct Case {
+    std::string inner;
+    const char* entry;
+  } cases[] = {
+      {"", "the carrier answered nothing"},
+      {"<HighestSeverity>SUCCESS</HighestSeverity>", "the carrier answered nothing"},
+      {"<Unexpected><RateReplyDetails/></Unexpected>", "the carrier answered nothing"},
+      {"<HighestSeverity>FAILURE</HighestSeverity>", "the carrier answered FAILURE without a notification saying why"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inner);
+    const shipping::Rates out =
+        MapRateReply(Decode("<RateReply xmlns=\"http://fedex.com/ws/rate/v18\">" + c.inner + "</RateReply>"), false,
+                     FixedNow());
+    EXPECT_TRUE(out.Rates.empty());
+    ASSERT_EQ(out.Errors.size(), 1u);
+    EXPECT_EQ(out.Errors[0].Description, c.entry);
+  }
 }
 
 }  // namespace

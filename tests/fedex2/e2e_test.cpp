@@ -176,6 +176,15 @@ TEST_F(FedexEndToEnd, LaterPackageFailureKeepsBookedLabels) {
       // The failure (also the envelope's message), then the booked packages; nothing more is sent.
       EXPECT_EQ(r.error_message(), r.error(0));
       EXPECT_FALSE(r.error_message().empty());
+      // The second package may have been booked: the text says so.
+      const std::string may(transport::kMayHaveActed);
+      EXPECT_TRUE(r.error(0).size() > may.size() && r.error(0).ends_with(may)) << r.error(0);
+      if (c.second.Mode == mock::Fault::kCloseMidBody) {
+        // The part of the answer that arrived is kept in the transaction.
+        const std::string kept = r.str(r.transactions()[1]["response"]);
+        EXPECT_FALSE(kept.empty());
+        EXPECT_EQ(PackageAnswer("T2").rfind(kept, 0), 0u) << kept;
+      }
       ASSERT_EQ(r.error_count(), 2u);
       EXPECT_NE(r.error(1).find("T1"), std::string::npos) << r.text;
       EXPECT_EQ(r.data()["packages"].Size(), 1u);
@@ -192,6 +201,54 @@ TEST_F(FedexEndToEnd, LaterPackageFailureKeepsBookedLabels) {
       EXPECT_NE(seen[2].Body.find("<MasterTrackingId><TrackingNumber>T1</TrackingNumber>"), std::string::npos);
     }
   }
+}
+
+// A package answered with a tracking number and no label is kept with its
+// number and an entry, and the next package is bound to it as the master.
+TEST_F(FedexEndToEnd, PackageWithoutLabelKeepsItsNumber) {
+  mock_.Enqueue(200,
+                ShipReply("<CompletedShipmentDetail><CompletedPackageDetails><TrackingIds><TrackingNumber>L1"
+                          "</TrackingNumber></TrackingIds></CompletedPackageDetails></CompletedShipmentDetail>"),
+                kXml);
+  mock_.Enqueue(200, PackageAnswer("L2"), kXml);
+  Call r("submitshipment", R"("packages":[{"weight":1},{"weight":2}])");
+  ASSERT_EQ(r.code(), 200) << r.text;
+  ASSERT_EQ(r.error_count(), 1u) << r.text;
+  EXPECT_EQ(r.error(0), "the carrier sent no label for package 1");
+  EXPECT_EQ(r.str(r.data()["tracking_number"]), "L1");
+  EXPECT_EQ(r.str(r.data()["shipment_id"]), "L1");
+  ASSERT_EQ(r.data()["packages"].Size(), 2u);
+  EXPECT_EQ(r.str(r.data()["packages"][0]["tracking_number"]), "L1");
+  EXPECT_EQ(r.str(r.data()["packages"][0]["label"]), "");
+  EXPECT_EQ(r.str(r.data()["packages"][1]["tracking_number"]), "L2");
+  EXPECT_EQ(r.str(r.data()["packages"][1]["label"]), "aW1hZ2U=");
+  auto seen = mock_.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[1].Body.find("<MasterTrackingId><TrackingNumber>L1</TrackingNumber></MasterTrackingId>"),
+            std::string::npos)
+      << seen[1].Body;
+}
+
+// A number the reader cannot take (NaN, an infinity) is one unreadable
+// field: the booking and its label stay, the answer still encodes.
+TEST_F(FedexEndToEnd, NonFiniteChargeKeepsTheBooking) {
+  mock_.Enqueue(200,
+                ShipReply("<CompletedShipmentDetail><ShipmentRating><ShipmentRateDetails><TotalBillingWeight><Value>"
+                          "Infinity</Value></TotalBillingWeight><TotalNetFedExCharge><Currency>USD</Currency><Amount>"
+                          "NaN</Amount></TotalNetFedExCharge></ShipmentRateDetails></ShipmentRating>"
+                          "<CompletedPackageDetails><TrackingIds><TrackingNumber>N1</TrackingNumber></TrackingIds>"
+                          "<Label><ImageType>PNG</ImageType><Parts><Image>aW1n</Image></Parts></Label>"
+                          "</CompletedPackageDetails></CompletedShipmentDetail>"),
+                kXml);
+  Call r("submitshipment", R"("weight":1)");
+  ASSERT_EQ(r.code(), 200) << r.text;
+  EXPECT_EQ(r.str(r.data()["tracking_number"]), "N1");
+  EXPECT_EQ(r.str(r.data()["packages"][0]["label"]), "aW1n");
+  EXPECT_EQ(r.data()["charges"].GetDouble(), 0);
+  EXPECT_EQ(r.data()["billing_weight"].GetDouble(), 0);
+  ASSERT_EQ(r.error_count(), 2u) << r.text;
+  EXPECT_NE(r.error(0).find("\"NaN\""), std::string::npos) << r.error(0);
+  EXPECT_NE(r.error(1).find("\"Infinity\""), std::string::npos) << r.error(1);
 }
 
 TEST_F(FedexEndToEnd, HundredsOfPackages) {
@@ -379,6 +436,8 @@ TEST_F(FedexEndToEnd, BrokenAnswers) {
       EXPECT_FALSE(r.error_message().empty());
       ASSERT_EQ(r.error_count(), 1u) << r.text;
       EXPECT_EQ(r.error(0), r.error_message());
+      // Each of these answers came after the request went out.
+      EXPECT_TRUE(r.error(0).ends_with(transport::kMayHaveActed)) << r.error(0);
       EXPECT_EQ(r.transaction_count(), 1u);
       if (std::string(action) == "cancelpickup") {
         EXPECT_FALSE(r.data()["canceled"].GetBool());
@@ -394,7 +453,8 @@ TEST_F(FedexEndToEnd, BrokenAnswers) {
 }
 
 // An answer that holds nothing confirms nothing: an entry, never a silent
-// success, and a pickup that is not canceled.
+// success, and a pickup that is not canceled. The carrier may still have
+// acted on the request, and the entry says so.
 TEST_F(FedexEndToEnd, EmptyAnswersConfirmNothing) {
   const std::string ship = test2::kShipNS, close = test2::kCloseNS, pickup = test2::kPickupNS;
   struct Shape {
@@ -408,7 +468,10 @@ TEST_F(FedexEndToEnd, EmptyAnswersConfirmNothing) {
     const char* action;
     const char* params;
     mock::Answer element;  // the operation's reply element, empty
+    std::string entry = "the carrier answered nothing";
   } rows[] = {
+      {"submitshipment", R"("weight":1)", reply("ProcessShipmentReply", ship),
+       "the carrier answered nothing for package 1"},
       {"voidshipment", R"("shipment_id":"1")", reply("ShipmentReply", ship)},
       {"createmanifest", "", reply("GroundCloseDocumentsReply", close)},
       {"createmanifest", R"("smart_post_hub_id":"5531")", reply("SmartPostCloseReply", close)},
@@ -427,7 +490,7 @@ TEST_F(FedexEndToEnd, EmptyAnswersConfirmNothing) {
       Call r(row.action, row.params);
       EXPECT_EQ(r.code(), 200) << r.text;
       ASSERT_EQ(r.error_count(), 1u) << r.text;
-      EXPECT_EQ(r.error(0), "the carrier answered nothing");
+      EXPECT_EQ(r.error(0), row.entry + std::string(transport::kMayHaveActed));
       EXPECT_EQ(r.error(0, "code"), "");
       EXPECT_EQ(r.error(0, "type"), "");
       EXPECT_EQ(r.transaction_count(), 1u);
@@ -436,6 +499,9 @@ TEST_F(FedexEndToEnd, EmptyAnswersConfirmNothing) {
       }
       if (std::string(row.action) == "createmanifest") {
         EXPECT_TRUE(r.data()["documents"].IsNull());
+      }
+      if (std::string(row.action) == "submitshipment") {
+        EXPECT_TRUE(r.data()["packages"].IsNull());
       }
     }
   }
@@ -454,6 +520,9 @@ TEST_F(FedexEndToEnd, TestHostWhenAsked) {
     EXPECT_EQ(test.str(test.transactions()[0]["url"]).rfind(mock_.BaseURL(), 0), 0u);
     Call production(action, "");
     EXPECT_EQ(production.code(), 500) << production.text;
+    // Nothing reached the carrier: the failure keeps its own text.
+    EXPECT_EQ(production.error_message().find(transport::kMayHaveActed), std::string::npos)
+        << production.error_message();
     EXPECT_EQ(production.str(production.transactions()[0]["url"]).rfind("https://127.0.0.1:1/", 0), 0u);
   }
   EXPECT_EQ(mock_.Requests().size(), 5u);

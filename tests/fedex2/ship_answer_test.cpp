@@ -74,7 +74,7 @@ struct Case {
   // Expected after:
   std::string master;
   std::string tracking;
-  std::vector<std::string> packages;   // tracking numbers
+  std::vector<std::string> packages;   // "tracking=label"
   std::vector<std::string> documents;  // codes
   std::vector<std::string> errors;     // "type:code:description"
   double charges = 0;
@@ -94,7 +94,7 @@ TEST(FedexShipAnswer, Cases) {
        "",
        "111",
        "111",
-       {"111"},
+       {"111=aW1n"},
        {},
        {},
        12.5,
@@ -105,7 +105,7 @@ TEST(FedexShipAnswer, Cases) {
        "111",
        "222",
        "111",
-       {"222"},
+       {"222=aW1n"},
        {},
        {},
        0,
@@ -117,7 +117,7 @@ TEST(FedexShipAnswer, Cases) {
        "",
        "999",
        "999",
-       {"333"},
+       {"333=aW1n"},
        {},
        {},
        0,
@@ -129,7 +129,7 @@ TEST(FedexShipAnswer, Cases) {
        "",
        "444",
        "444",
-       {"444"},
+       {"444=aW1n"},
        {},
        {},
        0,
@@ -141,24 +141,40 @@ TEST(FedexShipAnswer, Cases) {
        "",
        "556",
        "555",
-       {"555", "556"},
+       {"555=YQ==", "556=Yg=="},
        {},
        {},
        0,
        0},
-      {"packages without tracking id or label image are passed over",
+      {"a package without a label keeps its number and becomes the master",
+       Reply("<CompletedShipmentDetail><CompletedPackageDetails><TrackingIds><TrackingNumber>123</TrackingNumber>"
+             "</TrackingIds></CompletedPackageDetails></CompletedShipmentDetail>"),
+       "",
+       "",
+       "123",
+       "123",
+       {"123="},
+       {},
+       {"::the carrier sent no label for package 1"},
+       0,
+       0},
+      {"every booked package is kept and says what it lacks; an empty detail is passed over",
        Reply("<CompletedShipmentDetail><CompletedPackageDetails><Label><Parts><Image>YQ==</Image></Parts></Label>"
              "</CompletedPackageDetails><CompletedPackageDetails><TrackingIds><TrackingNumber>666</TrackingNumber>"
              "</TrackingIds><Label><Type>OUTBOUND_LABEL</Type></Label></CompletedPackageDetails>"
              "<CompletedPackageDetails><TrackingIds><TrackingNumber>667</TrackingNumber></TrackingIds>"
+             "</CompletedPackageDetails><CompletedPackageDetails><TrackingIds><TrackingIdType>FEDEX</TrackingIdType>"
+             "</TrackingIds></CompletedPackageDetails><CompletedPackageDetails><TrackingIds><TrackingNumber>668"
+             "</TrackingNumber></TrackingIds><Label><ImageType>PNG</ImageType><Parts><Image></Image></Parts></Label>"
              "</CompletedPackageDetails></CompletedShipmentDetail>"),
        "M",
        "T",
-       "M",
+       "668",
        "T",
+       {"=YQ==", "666=", "667=", "668="},
        {},
-       {},
-       {},
+       {"::the carrier sent no tracking number for package 1", "::the carrier sent no label for package 2",
+        "::the carrier sent no label for package 3", "::the carrier sent no label for package 5"},
        0,
        0},
       {"documents with parts; associated shipment labels",
@@ -175,7 +191,7 @@ TEST(FedexShipAnswer, Cases) {
        "",
        "777",
        "777",
-       {"777"},
+       {"777=aW1n"},
        {"COMMERCIAL_INVOICE", "COD_RETURN_LABEL"},
        {},
        0,
@@ -189,7 +205,7 @@ TEST(FedexShipAnswer, Cases) {
        "",
        "888",
        "888",
-       {"888"},
+       {"888=aW1n"},
        {},
        {"WARNING:7034:Address changed."},
        0,
@@ -215,9 +231,24 @@ TEST(FedexShipAnswer, Cases) {
        "",
        "999",
        "999",
-       {"999"},
+       {"999=aW1n"},
        {},
        {"::12,50", "::1,5"},
+       0,
+       0},
+      {"a charge that is not finite is unreadable like any other, the label kept",
+       Reply("<CompletedShipmentDetail><ShipmentRating><ShipmentRateDetails><TotalBillingWeight><Value>inf</Value>"
+             "</TotalBillingWeight><TotalNetFedExCharge><Amount>NaN</Amount></TotalNetFedExCharge>"
+             "</ShipmentRateDetails><ShipmentRateDetails><TotalNetFedExCharge><Amount>-Infinity</Amount>"
+             "</TotalNetFedExCharge></ShipmentRateDetails></ShipmentRating>" +
+             Package("990", "aW1n") + "</CompletedShipmentDetail>"),
+       "",
+       "",
+       "990",
+       "990",
+       {"990=aW1n"},
+       {},
+       {"::\"NaN\"", "::\"inf\"", "::\"-Infinity\""},
        0,
        0},
       {"an empty answer changes nothing", "", "M", "T", "M", "T", {}, {}, {}, 0, 0},
@@ -240,9 +271,13 @@ TEST(FedexShipAnswer, Cases) {
     EXPECT_EQ(s.ShipmentId, c.tracking);
     ASSERT_EQ(s.Packages.size(), c.packages.size());
     for (size_t i = 0; i < c.packages.size(); ++i) {
-      EXPECT_EQ(s.Packages[i].TrackingNumber, c.packages[i]);
-      EXPECT_EQ(s.Packages[i].LabelFormat, "image/png");
-      EXPECT_FALSE(s.Packages[i].Label.empty());
+      EXPECT_EQ(s.Packages[i].TrackingNumber + "=" + s.Packages[i].Label, c.packages[i]);
+      if (s.Packages[i].Label.empty())
+        EXPECT_EQ(s.Packages[i].LabelFormat, "");
+      else if (s.Packages[i].TrackingNumber.empty())
+        EXPECT_EQ(s.Packages[i].LabelFormat, helpers::ConvertLabelTypeToMIME(""));
+      else
+        EXPECT_EQ(s.Packages[i].LabelFormat, "image/png");
     }
     ASSERT_EQ(s.Documents.size(), c.documents.size());
     for (size_t i = 0; i < c.documents.size(); ++i) EXPECT_EQ(s.Documents[i].Code, c.documents[i]);
@@ -295,6 +330,93 @@ TEST(FedexShipAnswer, BookedBeforeFailure) {
   ASSERT_TRUE(e.has_value());
   EXPECT_NE(e->Description.find("111, 222"), std::string::npos) << e->Description;
   EXPECT_EQ(e->Code, "");
+}
+
+// A pass whose answer neither books nor refuses leaves the package's fate
+// unknown: its entry says the carrier may have acted.
+TEST(FedexShipAnswer, UnconfirmedPasses) {
+  const std::string may(transport::kMayHaveActed);
+  struct Row {
+    const char* name;
+    std::string answer;  // "" for an empty answer
+    std::optional<std::string> entry;
+  } rows[] = {
+      {"empty answer", "", "the carrier answered nothing for package 3" + may},
+      {"a bare success", Reply("<HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity>"
+                               "<Code>0000</Code><Message>Success</Message></Notifications>"),
+       "the answer holds no booked package for package 3" + may},
+      {"a warning and no package",
+       Reply("<HighestSeverity>WARNING</HighestSeverity><Notifications><Severity>WARNING</Severity><Code>1</Code>"
+             "<Message>late</Message></Notifications><CompletedShipmentDetail/>"),
+       "the answer holds no booked package for package 3" + may},
+      {"a refusal without notification", Reply("<HighestSeverity>FAILURE</HighestSeverity>"),
+       "the carrier answered FAILURE without a notification saying why"},
+      {"a refusal with its reason",
+       Reply("<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>3058</Code>"
+             "<Message>no</Message></Notifications>"),
+       std::nullopt},
+      {"a package with a label",
+       Reply("<CompletedShipmentDetail>" + Package("1", "aW1n") + "</CompletedShipmentDetail>"),
+       std::nullopt},
+      {"a tracking number only",
+       Reply("<CompletedShipmentDetail><CompletedPackageDetails><TrackingIds><TrackingNumber>2</TrackingNumber>"
+             "</TrackingIds></CompletedPackageDetails></CompletedShipmentDetail>"),
+       std::nullopt},
+      {"a master tracking number only (freight)",
+       Reply("<CompletedShipmentDetail><MasterTrackingId><TrackingNumber>9</TrackingNumber></MasterTrackingId>"
+             "</CompletedShipmentDetail>"),
+       std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ship::ProcessShipmentReply reply;
+    if (!row.answer.empty()) {
+      std::string error;
+      auto decoded = Decode(row.answer, &error);
+      ASSERT_TRUE(decoded.has_value()) << error;
+      reply = *decoded;
+    }
+    auto entry = ship::UnconfirmedPassEntry(reply, 3);
+    ASSERT_EQ(entry.has_value(), row.entry.has_value());
+    if (entry) {
+      EXPECT_EQ(entry->Description, *row.entry);
+      EXPECT_EQ(entry->Code, "");
+      EXPECT_EQ(entry->Type, "");
+    }
+  }
+}
+
+TEST(FedexShipAnswer, VoidEntries) {
+  const std::string may(transport::kMayHaveActed);
+  struct Row {
+    std::string content;
+    std::vector<std::string> errors;  // "type:code:description"
+  } rows[] = {
+      {"<HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity><Code>0000</Code>"
+       "<Message> Success </Message></Notifications>",
+       {"SUCCESS:0000:Success"}},
+      {"<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>6015</Code>"
+       "<Message>Unable to delete</Message></Notifications>",
+       {"ERROR:6015:Unable to delete"}},
+      {"<HighestSeverity>ERROR</HighestSeverity>", {"::the carrier answered ERROR without a notification saying why"}},
+      {"<HighestSeverity> FAILURE </HighestSeverity>",
+       {"::the carrier answered FAILURE without a notification saying why"}},
+      {"", {"::the carrier answered nothing" + may}},
+      {"<Unknown>1</Unknown>", {"::the carrier answered nothing" + may}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.content);
+    std::string error;
+    auto reply = ship::ShipmentReply::Decode(
+        BodyContent(Envelope(std::string("<ShipmentReply xmlns=\"") + test2::kShipNS + "\">" + row.content +
+                             "</ShipmentReply>")),
+        &error);
+    ASSERT_TRUE(reply.has_value()) << error;
+    const shipping::VoidShipment out = ship::MapShipmentReply(*reply);
+    std::vector<std::string> got;
+    for (const auto& e : out.Errors) got.push_back(e.Type + ":" + e.Code + ":" + e.Description);
+    EXPECT_EQ(got, row.errors);
+  }
 }
 
 TEST(FedexShipAnswer, DeleteShipmentReply) {

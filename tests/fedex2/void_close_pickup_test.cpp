@@ -96,6 +96,26 @@ TEST(FedexClose, Replies) {
            "<Message> No Shipments to close. </Message></Notifications></GroundCloseDocumentsReply>",
        {"ERROR:9804:No Shipments to close."},
        {}},
+      {"ground: success without a manifest says so",
+       "<GroundCloseDocumentsReply xmlns=\"" + ns +
+           "\"><HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity><Code>0000"
+           "</Code><Message>Success</Message></Notifications><CloseDocuments><Type>MANIFEST</Type></CloseDocuments>"
+           "</GroundCloseDocumentsReply>",
+       {"::the carrier sent no manifest"},
+       {}},
+      {"ground: a refusal without notification names its severity",
+       "<GroundCloseDocumentsReply xmlns=\"" + ns + "\"><HighestSeverity>ERROR</HighestSeverity>"
+       "</GroundCloseDocumentsReply>",
+       {"::the carrier answered ERROR without a notification saying why"},
+       {}},
+      {"ground: nothing at all, the close may have run",
+       "<GroundCloseDocumentsReply xmlns=\"" + ns + "\"><Other/></GroundCloseDocumentsReply>",
+       {"::the carrier answered nothing" + std::string(transport::kMayHaveActed)},
+       {}},
+      {"smart post: a refusal without notification names its severity",
+       "<SmartPostCloseReply xmlns=\"" + ns + "\"><HighestSeverity>FAILURE</HighestSeverity></SmartPostCloseReply>",
+       {"::the carrier answered FAILURE without a notification saying why"},
+       {}},
       {"smart post: SUCCESS is an entry",
        "<SmartPostCloseReply xmlns=\"" + ns +
            "\"><HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity><Code>0000"
@@ -258,8 +278,9 @@ TEST(FedexPickup, Replies) {
       pickup::CancelPickupReply::Decode(BodyContent(test2::Fixture("pickup_cancel_success.xml")), &error).has_value());
 
   const std::string ns = test2::kPickupNS;
+  const std::string may(transport::kMayHaveActed);
   struct Case {
-    const char* content;
+    std::string content;
     bool canceled;
     std::vector<std::string> errors;
   };
@@ -272,7 +293,9 @@ TEST(FedexPickup, Replies) {
        "late</Message></Notifications>",
        true,
        {"WARNING:1:late"}},
-      {"<HighestSeverity>FAILURE</HighestSeverity>", false, {}},
+      {"<HighestSeverity>FAILURE</HighestSeverity>",
+       false,
+       {"::the carrier answered FAILURE without a notification saying why"}},
       {"<HighestSeverity>SUCCESS</HighestSeverity>", true, {}},
       {"<HighestSeverity> NOTE </HighestSeverity>", true, {}},
       // A refusing notification wins over the highest severity.
@@ -280,10 +303,15 @@ TEST(FedexPickup, Replies) {
        "</Message></Notifications>",
        false,
        {"ERROR:3:no"}},
-      // Only a severity that says so cancels.
-      {"<HighestSeverity>PENDING</HighestSeverity>", false, {}},
-      {"<Notifications><Severity>SUCCESS</Severity><Code>0</Code><Message>ok</Message></Notifications>", false, {}},
-      {"", false, {"::the carrier answered nothing"}},
+      // Only a severity that says so cancels; one that confirms nothing
+      // leaves the cancellation unknown.
+      {"<HighestSeverity>PENDING</HighestSeverity>",
+       false,
+       {"::the cancellation was not confirmed (severity PENDING)" + may}},
+      {"<Notifications><Severity>SUCCESS</Severity><Code>0</Code><Message>ok</Message></Notifications>",
+       false,
+       {"::the cancellation was not confirmed (no severity)" + may}},
+      {"", false, {"::the carrier answered nothing" + may}},
   };
   for (const Case& c : cancels) {
     SCOPED_TRACE(c.content);
@@ -311,6 +339,39 @@ TEST(FedexPickup, Replies) {
   ASSERT_EQ(booked.Errors.size(), 1u);
   EXPECT_EQ(booked.Errors[0].Type, "NOTE");
   EXPECT_EQ(booked.Errors[0].Description, "Pickup booked");
+
+  // No confirmation number: a refusal says why itself; anything else says
+  // the pickup may be booked.
+  struct Create {
+    std::string content;
+    std::vector<std::string> errors;
+  };
+  const Create creates[] = {
+      {"<HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity><Code>0000</Code>"
+       "<Message>Success</Message></Notifications>",
+       {"::the answer holds no pickup confirmation number" + may}},
+      {"<HighestSeverity>SUCCESS</HighestSeverity><PickupConfirmationNumber>  </PickupConfirmationNumber>",
+       {"::the answer holds no pickup confirmation number" + may}},
+      {"<HighestSeverity>WARNING</HighestSeverity><Notifications><Severity>WARNING</Severity><Code>5</Code>"
+       "<Message>late</Message></Notifications>",
+       {"WARNING:5:late", "::the answer holds no pickup confirmation number" + may}},
+      {"<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>7</Code>"
+       "<Message>Invalid date</Message></Notifications>",
+       {"ERROR:7:Invalid date"}},
+      {"<HighestSeverity>ERROR</HighestSeverity>", {"::the carrier answered ERROR without a notification saying why"}},
+      {"", {"::the carrier answered nothing" + may}},
+  };
+  for (const Create& c : creates) {
+    SCOPED_TRACE(c.content);
+    auto r = pickup::CreatePickupReply::Decode(
+        BodyContent(Envelope("<CreatePickupReply xmlns=\"" + ns + "\">" + c.content + "</CreatePickupReply>")), &error);
+    ASSERT_TRUE(r.has_value()) << error;
+    auto out = pickup::MapCreatePickupReply(*r);
+    EXPECT_EQ(out.PickupId, "");
+    std::vector<std::string> got;
+    for (const auto& e : out.Errors) got.push_back(e.Type + ":" + e.Code + ":" + e.Description);
+    EXPECT_EQ(got, c.errors);
+  }
 }
 
 }  // namespace

@@ -52,7 +52,6 @@ std::optional<SmartPostCloseReply> SmartPostCloseReply::Decode(const xml::Node& 
 shipping::CreateManifestResponse MapGroundCloseReply(const GroundCloseDocumentsReply& reply) {
   shipping::CreateManifestResponse out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kDefault);
-  if (AnsweredNothing(reply) && reply.CloseDocuments.empty()) out.Errors.push_back(AnsweredNothingEntry());
   for (const CloseDocument& d : reply.CloseDocuments) {
     if (d.Parts.empty()) continue;
     shipping::Document doc;
@@ -61,13 +60,24 @@ shipping::CreateManifestResponse MapGroundCloseReply(const GroundCloseDocumentsR
     doc.Media = d.Parts.front();
     out.Documents.push_back(std::move(doc));
   }
+  if (!out.Documents.empty()) return out;
+  bool refused = IsRefusal(reply.HighestSeverity);
+  for (const Notification& n : reply.Notifications) refused = refused || IsRefusal(n.Severity);
+  if (AnsweredNothing(reply))
+    out.Errors.push_back(UnconfirmedEntry(kAnsweredNothing));
+  else if (auto plain = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications))
+    out.Errors.push_back(std::move(*plain));
+  else if (!refused)
+    out.Errors.push_back(ErrorEntry(std::string(kNoManifest)));
   return out;
 }
 
 shipping::CreateManifestResponse MapSmartPostCloseReply(const SmartPostCloseReply& reply) {
   shipping::CreateManifestResponse out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kAllTrimmed);
-  if (AnsweredNothing(reply)) out.Errors.push_back(AnsweredNothingEntry());
+  if (AnsweredNothing(reply)) out.Errors.push_back(UnconfirmedEntry(kAnsweredNothing));
+  if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications))
+    out.Errors.push_back(std::move(*refused));
   return out;
 }
 

@@ -55,12 +55,18 @@ struct SmartPostCloseReply {
   static std::optional<SmartPostCloseReply> Decode(const xml::Node& root, std::string* error);
 };
 
+inline constexpr std::string_view kNoManifest = "the carrier sent no manifest";
+
 // Notification entries by the default rule; one Document per close
 // document with parts (the manifest is text unless the carrier names its
-// image type). An answer that holds nothing adds an entry (as the SmartPost
-// close does).
+// image type). Without a document: an answer that holds nothing adds an
+// entry followed by the "may have acted" text (as the SmartPost close does),
+// a refusing severity without a notification an entry naming it, and an
+// answer that refuses nothing the entry kNoManifest.
 shipping::CreateManifestResponse MapGroundCloseReply(const GroundCloseDocumentsReply& reply);
-// Every notification an entry, "SUCCESS" included; no documents.
+// Every notification an entry, "SUCCESS" included; no documents. An answer
+// that holds nothing adds an entry followed by the "may have acted" text, a
+// refusing severity without a notification an entry naming it.
 shipping::CreateManifestResponse MapSmartPostCloseReply(const SmartPostCloseReply& reply);
 
 }  // namespace zv::fedex::closer

@@ -164,27 +164,48 @@ std::optional<CancelPickupReply> CancelPickupReply::Decode(const xml::Node& root
   return r;
 }
 
+namespace {
+
+bool AnyRefusal(const std::vector<Notification>& notes) {
+  for (const Notification& n : notes)
+    if (IsRefusal(n.Severity)) return true;
+  return false;
+}
+
+}  // namespace
+
 shipping::PickupCreateResponse MapCreatePickupReply(const CreatePickupReply& reply) {
   shipping::PickupCreateResponse out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kDefault);
   out.PickupId = Trim(reply.PickupConfirmationNumber);
-  if (AnsweredNothing(reply) && out.PickupId.empty()) out.Errors.push_back(AnsweredNothingEntry());
+  if (!out.PickupId.empty() || AnyRefusal(reply.Notifications)) return out;
+  // No confirmation number and no refusal: the pickup may still be booked.
+  if (AnsweredNothing(reply))
+    out.Errors.push_back(UnconfirmedEntry(kAnsweredNothing));
+  else if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications))
+    out.Errors.push_back(std::move(*refused));
+  else if (!IsRefusal(reply.HighestSeverity))
+    out.Errors.push_back(UnconfirmedEntry("the answer holds no pickup confirmation number"));
   return out;
 }
 
 shipping::PickupCancelResponse MapCancelPickupReply(const CancelPickupReply& reply) {
   shipping::PickupCancelResponse out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kDefault);
-  if (AnsweredNothing(reply)) out.Errors.push_back(AnsweredNothingEntry());
   // Canceled only on a reply that says so: a severity of success, note or
   // warning, and no notification that refuses.
   const std::string highest = Trim(reply.HighestSeverity);
-  bool canceled = highest == "SUCCESS" || highest == "NOTE" || highest == "WARNING";
-  for (const Notification& n : reply.Notifications) {
-    const std::string severity = Trim(n.Severity);
-    if (severity == "ERROR" || severity == "FAILURE") canceled = false;
-  }
-  out.Canceled = canceled;
+  const bool refused = AnyRefusal(reply.Notifications);
+  out.Canceled = !refused && (highest == "SUCCESS" || highest == "NOTE" || highest == "WARNING");
+  if (out.Canceled || refused) return out;
+  if (AnsweredNothing(reply))
+    out.Errors.push_back(UnconfirmedEntry(kAnsweredNothing));
+  else if (auto plain = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications))
+    out.Errors.push_back(std::move(*plain));
+  else if (!IsRefusal(highest))
+    out.Errors.push_back(UnconfirmedEntry("the cancellation was not confirmed (" +
+                                          (highest.empty() ? std::string("no severity") : "severity " + highest) +
+                                          ")"));
   return out;
 }
 

@@ -61,12 +61,17 @@ struct CancelPickupReply {
   static std::optional<CancelPickupReply> Decode(const xml::Node& root, std::string* error);
 };
 
-// An answer without severity, notification or confirmation number adds an
-// entry: no pickup is known to be booked.
+// Notification entries by the default rule and the trimmed confirmation
+// number. Without a confirmation number and without a refusing notification
+// an entry says why: an answer that holds nothing or one without the number
+// (both followed by the "may have acted" text: the pickup may be booked), or
+// a refusing severity without a notification (the entry names it).
 shipping::PickupCreateResponse MapCreatePickupReply(const CreatePickupReply& reply);
 // Canceled only when the reply's highest severity is SUCCESS, NOTE or
-// WARNING and no notification is an ERROR or FAILURE; an answer that holds
-// nothing is not canceled and adds an entry.
+// WARNING and no notification is an ERROR or FAILURE. A reply that is not
+// canceled and holds no refusing notification adds an entry: an answer that
+// holds nothing or one whose severity confirms nothing (both followed by the
+// "may have acted" text), or a refusing severity without a notification.
 shipping::PickupCancelResponse MapCancelPickupReply(const CancelPickupReply& reply);
 
 }  // namespace zv::fedex::pickup

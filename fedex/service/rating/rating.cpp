@@ -7,6 +7,7 @@ namespace {
 bool ReadMoney(const xml::Node& n, Money* out, std::string* error) {
   out->Present = n.exists();
   out->Currency = n.Text("Currency");
+  out->HasAmount = n.Child("Amount").exists();
   auto v = ReadAmount(n.Child("Amount"), error);
   if (!v) return false;
   out->Amount = *v;

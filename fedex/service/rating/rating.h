@@ -10,9 +10,11 @@
 
 namespace zv::fedex::rating {
 
-// Money: Currency and Amount; Present when the element was in the reply.
+// Money: Currency and Amount; Present when the element was in the reply,
+// HasAmount when its Amount was (an empty Amount reads as 0).
 struct Money {
   bool Present = false;
+  bool HasAmount = false;
   std::string Currency;
   double Amount = 0;
 };

@@ -1,5 +1,7 @@
 #include "fedex/service/ship/ship.h"
 
+#include <cmath>
+
 namespace zv::fedex::ship {
 
 // --- parameters ----------------------------------------------------------------
@@ -398,8 +400,8 @@ ShippingDocument ReadDocument(const xml::Node& n) {
 double Lenient(const xml::Node& n, std::vector<std::string>& unreadable) {
   std::string error;
   auto v = ReadDecimal(n, &error);
-  if (v) return *v;
-  unreadable.push_back(error);
+  if (v && std::isfinite(*v)) return *v;
+  unreadable.push_back(v ? "cannot read \"" + n.Text() + "\" of <" + n.LocalName() + "> as a number" : error);
   return 0;
 }
 
@@ -442,6 +444,15 @@ std::optional<ShipmentReply> ShipmentReply::Decode(const xml::Node& root, std::s
   return r;
 }
 
+shipping::VoidShipment MapShipmentReply(const ShipmentReply& reply) {
+  shipping::VoidShipment out;
+  AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kAllTrimmed);
+  if (AnsweredNothing(reply)) out.Errors.push_back(UnconfirmedEntry(kAnsweredNothing));
+  if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications))
+    out.Errors.push_back(std::move(*refused));
+  return out;
+}
+
 // --- the Shipment record --------------------------------------------------------
 
 namespace {
@@ -456,23 +467,40 @@ shipping::Document ToDocument(const ShippingDocument& d) {
 
 }  // namespace
 
-void ApplyProcessShipmentReply(const ProcessShipmentReply& reply, shipping::Shipment& shipment, std::string& master) {
+void ApplyProcessShipmentReply(const ProcessShipmentReply& reply, shipping::Shipment& shipment, std::string& master,
+                                size_t first_package) {
   AppendNotificationErrors(shipment.Errors, reply.Notifications, NotificationRule::kDefault);
   for (const std::string& why : reply.Unreadable)
     shipment.Errors.push_back(ErrorEntry("the answer holds a value that is not a number (read as 0): " + why));
 
+  // Every package the carrier booked stays in the answer: one without a label
+  // keeps its tracking number (and goes on as the master number as any
+  // other), one without a tracking number keeps its label; each says what is
+  // missing.
+  size_t number = first_package;
   for (const CompletedPackageDetail& c : reply.CompletedPackageDetails) {
-    if (c.TrackingNumbers.empty() || !c.Label || !c.Label->HasParts()) continue;
-    const std::string& tracking = c.TrackingNumbers.front();
-    master = tracking;
-    if (shipment.TrackingNumber.empty()) {
-      shipment.TrackingNumber = tracking;
-      shipment.ShipmentId = tracking;
-    }
+    const size_t this_package = number++;
+    const std::string tracking = c.TrackingNumbers.empty() ? std::string() : c.TrackingNumbers.front();
+    const bool labelled = c.Label && c.Label->HasParts() && !c.Label->Parts.front().empty();
+    if (tracking.empty() && !labelled) continue;
     shipping::ShipmentPackage pkg;
     pkg.TrackingNumber = tracking;
-    pkg.LabelFormat = helpers::ConvertLabelTypeToMIME(c.Label->ImageType);
-    pkg.Label = c.Label->Parts.front();
+    if (!tracking.empty()) {
+      master = tracking;
+      if (shipment.TrackingNumber.empty()) {
+        shipment.TrackingNumber = tracking;
+        shipment.ShipmentId = tracking;
+      }
+    } else {
+      shipment.Errors.push_back(
+          ErrorEntry("the carrier sent no tracking number for package " + std::to_string(this_package)));
+    }
+    if (labelled) {
+      pkg.LabelFormat = helpers::ConvertLabelTypeToMIME(c.Label->ImageType);
+      pkg.Label = c.Label->Parts.front();
+    } else {
+      shipment.Errors.push_back(ErrorEntry("the carrier sent no label for package " + std::to_string(this_package)));
+    }
     for (const ShippingDocument& d : c.PackageDocuments)
       if (d.HasParts()) pkg.Documents.push_back(ToDocument(d));
     shipment.Packages.push_back(std::move(pkg));
@@ -497,7 +525,22 @@ void ApplyProcessShipmentReply(const ProcessShipmentReply& reply, shipping::Ship
 }
 
 shipping::Error EmptyAnswerEntry(size_t number) {
-  return ErrorEntry(std::string(kAnsweredNothing) + " for package " + std::to_string(number));
+  return UnconfirmedEntry(std::string(kAnsweredNothing) + " for package " + std::to_string(number));
+}
+
+std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& reply, size_t number) {
+  if (reply.MasterTrackingNumber && !reply.MasterTrackingNumber->empty()) return std::nullopt;
+  for (const CompletedPackageDetail& c : reply.CompletedPackageDetails) {
+    if (!c.TrackingNumbers.empty() && !c.TrackingNumbers.front().empty()) return std::nullopt;
+    if (c.Label && c.Label->HasParts() && !c.Label->Parts.front().empty()) return std::nullopt;
+  }
+  // Nothing booked: a plain refusal says so itself.
+  if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications)) return refused;
+  if (reply.Empty()) return EmptyAnswerEntry(number);
+  if (IsRefusal(reply.HighestSeverity)) return std::nullopt;
+  for (const Notification& n : reply.Notifications)
+    if (IsRefusal(n.Severity)) return std::nullopt;
+  return UnconfirmedEntry("the answer holds no booked package for package " + std::to_string(number));
 }
 
 std::optional<shipping::Error> BookedBeforeFailure(const shipping::Shipment& shipment) {

@@ -107,17 +107,39 @@ struct ShipmentReply {
   static std::optional<ShipmentReply> Decode(const xml::Node& root, std::string* error);
 };
 
+// The VoidShipment record of a DeleteShipment answer: every notification an
+// entry, "SUCCESS" included (the caller tells a deletion from a refusal by
+// the entries' types); an answer that holds nothing is an entry saying the
+// carrier may have deleted the shipment, and a refusing severity without a
+// notification an entry naming the severity.
+shipping::VoidShipment MapShipmentReply(const ShipmentReply& reply);
+
 // --- the Shipment record --------------------------------------------------------
 
 // Adds one answer to the shipment: notification entries (default rule),
 // entries for unreadable numbers, packages with their labels and documents,
 // shipment documents and associated labels, charges and billing weight;
 // `master` (the master tracking number) and the shipment's tracking number
-// and id follow the answer.
-void ApplyProcessShipmentReply(const ProcessShipmentReply& reply, shipping::Shipment& shipment, std::string& master);
+// and id follow the answer. A completed package with a tracking number and
+// no label image is kept with its number and the entry "the carrier sent no
+// label for package N" (N counted from `first_package`, the number of the
+// pass's first package); one with a label and no tracking number is kept
+// with its label and the entry "the carrier sent no tracking number for
+// package N". A completed package with neither is passed over.
+void ApplyProcessShipmentReply(const ProcessShipmentReply& reply, shipping::Shipment& shipment, std::string& master,
+                                size_t first_package = 1);
 
-// The entry for a pass whose answer was empty (package `number`, from 1).
+// The entry for a pass whose answer was empty (package `number`, from 1):
+// the carrier may have booked it.
 shipping::Error EmptyAnswerEntry(size_t number);
+
+// The entry for a pass whose answer leaves the booking unknown: an empty
+// answer (EmptyAnswerEntry), or one that books nothing and does not refuse
+// (no tracking number, no label, no ERROR or FAILURE), both followed by the
+// "may have acted" text; a refusing severity without a notification is the
+// entry naming it. nullopt when the answer booked something or refused
+// plainly.
+std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& reply, size_t number);
 
 // The entry added when an exchange fails after packages were booked: their
 // tracking numbers, so that nobody takes the answer for a shipment that was
