@@ -243,7 +243,7 @@ shipping::Error ErrorEntry(std::string description);
 // a reply with neither a severity nor a notification) confirms nothing: it
 // becomes this entry, never a silent success; an operation that books or
 // cancels follows it with transport::kMayHaveActed (UnconfirmedEntry).
-inline constexpr std::string_view kAnsweredNothing = "the carrier answered nothing";
+using transport::kAnsweredNothing;  // one text for every adapter
 template <class Reply>
 bool AnsweredNothing(const Reply& reply) {
   return Trim(reply.HighestSeverity).empty() && reply.Notifications.empty();

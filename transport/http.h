@@ -88,6 +88,10 @@ struct HttpResponse {
 // plainly refuses it: the caller must not take it as "nothing happened".
 inline constexpr std::string_view kMayHaveActed = "; the carrier may have acted on it; check before sending again";
 
+// What an operation reports when the carrier's answer holds no answer
+// record at all (an empty body, an empty SOAP Body): it confirms nothing.
+inline constexpr std::string_view kAnsweredNothing = "the carrier answered nothing";
+
 // text + kMayHaveActed.
 std::string MayHaveActed(std::string_view text);
 

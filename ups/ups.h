@@ -131,9 +131,9 @@ shipping::Error ErrorEntry(std::string description, std::string type = {});
 // The description used when the carrier answered with no response record at
 // all (an empty body, or an envelope with an empty Body).
 inline constexpr std::string_view kEmptyAnswer = "empty response";
-// What a cancellation answered with no response record at all says: the
-// carrier confirmed nothing (followed by transport::kMayHaveActed).
-inline constexpr std::string_view kAnsweredNothing = "the carrier answered nothing";
+// What an answer with no response record at all says (shared with the
+// other adapters; a cancellation follows it with transport::kMayHaveActed).
+using transport::kAnsweredNothing;
 
 // --- reading answers --------------------------------------------------------
 
