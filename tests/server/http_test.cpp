@@ -66,6 +66,17 @@ TEST_F(Http, ApiRunsTheRequestForAValidKey) {
   }
 }
 
+TEST_F(Http, ANulByteInTheBodyIsTrailingText) {
+  const std::string body = kRequest + std::string(1, '\0') + "garbage";
+  HttpAnswer a = server_->Fetch({.method = "POST", .path = "/api/v1", .body = body, .user = "key-one"});
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, zv::api::DoRequest(body));
+  EXPECT_NE(a.body.find("Invalid JSON - The document root must not be followed by other values. (at offset 41)"),
+            std::string::npos)
+      << a.body;
+}
+
 TEST_F(Http, ApiAnswersOtherMethodsWithAnEmptyBody) {
   for (const std::string method : {"GET", "PUT", "OPTIONS", "FROB"}) {
     SCOPED_TRACE(method);
