@@ -421,6 +421,10 @@ TEST(HttpStart, OnlyStringEntriesBecomeKeys) {
        {"authorized_keys: entry 1 is not a string; ignored", "authorized_keys: entry 3 is not a string; ignored",
         "authorized_keys: entry 4 is not a string; ignored", "authorized_keys: entry 5 is not a string; ignored",
         "authorized_keys: entry 6 is not a string; ignored"}},
+      {R"({"authorized_keys":["k9:x", 7, "k9", ":"]})",
+       {"authorized_keys: entry 1 contains ':' and can never match",
+        "authorized_keys: entry 2 is not a string; ignored",
+        "authorized_keys: entry 4 contains ':' and can never match"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
