@@ -43,6 +43,24 @@ size_t StringEnd(std::string_view text, size_t i) {
   return std::string_view::npos;
 }
 
+// End of the list or object that starts at text[i]: the index after the
+// bracket that closes it, or the end of the text when none does.
+size_t ContainerEnd(std::string_view text, size_t i) {
+  size_t depth = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"') {
+      i = StringEnd(text, i);
+      if (i == std::string_view::npos) return text.size();
+      continue;
+    }
+    if (c == '[' || c == '{') ++depth;
+    if ((c == ']' || c == '}') && --depth == 0) return i + 1;
+    ++i;
+  }
+  return text.size();
+}
+
 }  // namespace
 
 void AppendHistory(HistoryRecord record) {
@@ -79,6 +97,25 @@ std::string MaskRequestText(std::string_view text) {
         // A secret given as a number is hidden all the same.
         while (i < text.size() && IsNumberChar(text[i])) ++i;
         out += "\"****\"";
+        mask_next = false;
+        continue;
+      }
+      if (mask_next && (c == '[' || c == '{')) {
+        // So is one given as a list or an object, whole, whatever it holds.
+        i = ContainerEnd(text, i);
+        out += "\"****\"";
+        mask_next = false;
+        continue;
+      }
+      if (mask_next && std::isalpha(static_cast<unsigned char>(c))) {
+        size_t end = i;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+        if (text.substr(i, end - i) == "null") {
+          out += "null";  // no value at all
+        } else {
+          out += "\"****\"";
+        }
+        i = end;
         mask_next = false;
         continue;
       }

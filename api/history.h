@@ -29,11 +29,13 @@ void AppendHistory(HistoryRecord record);
 std::vector<HistoryRecord> RecentHistory(size_t n);
 size_t HistorySize();
 
-// Replaces the string and number values of the keys "password", "key",
-// "license", "username" and "userid" in a JSON text with asterisks, at any
-// depth, leaving everything else of the text as it is. A key is recognised
-// by the name the request reader decodes from it (escapes such as \u0077
-// resolved, any letter case).
+// Replaces the whole value of the keys "password", "key", "license",
+// "username" and "userid" in a JSON text, of whatever type (a string, a
+// number, true or false, a list or an object with all it holds), by "****",
+// at any depth, leaving everything else of the text as it is; an empty
+// string and null, which hold nothing, stay. A key is recognised by the name
+// the request reader decodes from it (escapes such as \u0077 resolved, any
+// letter case).
 std::string MaskRequestText(std::string_view json);
 
 }  // namespace zv::api

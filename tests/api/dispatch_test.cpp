@@ -290,6 +290,15 @@ TEST(MaskRequestText, KeepsTheTextButTheSecrets) {
        R"({"pass\u0077ord2":"v","password\u0000":"v","pass\\word":"v"})"},
       // A secret written as a number is hidden too.
       {R"({"password":-12.5e3,"key" : 77,"n":5})", R"({"password":"****","key" : "****","n":5})"},
+      // So is one written as a list, an object or a literal, whole; null
+      // and the empty string hold nothing and stay.
+      {R"({"password":["CANS1",{"a":"]"}],"key":{"secret":"CANS2","n":[1,{}]},"n":[5]})",
+       R"({"password":"****","key":"****","n":[5]})"},
+      {R"({"License": [ ] ,"userid":{},"username":true,"key":false,"password":null})",
+       R"({"License": "****" ,"userid":"****","username":"****","key":"****","password":null})"},
+      {R"({"batch":[{"request":{"params":{"Pass\u0077ord":["x\"]}"],"b":1}}}]})",
+       R"({"batch":[{"request":{"params":{"Pass\u0077ord":"****","b":1}}}]})"},
+      {R"({"key":{"a":["unterminated)", R"({"key":"****")"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskRequestText(c.in), c.want) << c.in;
 }

@@ -473,7 +473,13 @@ TEST(HttpStart, TheExplorerHistoryHidesSecretsWhateverTheKeySpelling) {
                              R"("\u006Bey":"LEAKME2","LICENS\u0045":"LEAKME3","deep":{"user\u006eame":"LEAKME4"}}})";
   const std::string batch = R"({"batch":[{"request_id":"a","request":{"carrier":"nowhere","action":"track",)"
                             R"("params":{"Pass\u0057ord":"LEAKME5","userid":"LEAKME6"}}}]})";
-  for (const auto& text : {single, batch}) {
+  // Secrets written as lists and objects are hidden whole.
+  const std::string lists = R"({"carrier":"nowhere","action":"track","params":{"password":["LEAKME7"],)"
+                            R"("key":{"secret":"LEAKME8"}}})";
+  const std::string batch_lists = R"({"batch":[{"request_id":"b","request":{"carrier":"nowhere",)"
+                                  R"("action":"track","params":{"license":[{"x":"LEAKME9"}],)"
+                                  R"("k\u0065y":{"a":["LEAKME10"]}}}}]})";
+  for (const auto& text : {single, batch, lists, batch_lists}) {
     HttpAnswer a = s.Fetch({.method = "POST", .path = "/api/v1", .body = text, .user = "key-one"});
     ASSERT_EQ(a.status, 200);
   }
