@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 
+#include "helpers/display.h"
 #include "json/reader.h"
 
 namespace zv::api {
@@ -61,9 +62,41 @@ size_t ContainerEnd(std::string_view text, size_t i) {
   return text.size();
 }
 
+// Cuts the texts of a record, in the order the page shows them, to what
+// the record may hold: each text to kMaxShownText, and all of them to
+// kMaxRecordText. Room is kept for the marks of the last cuts; exchanges
+// beyond the room left are dropped and stand as one whose request says how
+// many bytes they held.
+void Bound(HistoryRecord& record) {
+  constexpr size_t kRoomForMarks = 256;
+  size_t left = kMaxRecordText - kRoomForMarks;
+  auto fit = [&left](std::string& text) {
+    const size_t limit = std::min(helpers::kMaxShownText, left);
+    if (text.size() > limit) text = helpers::CutText(text, limit);
+    left -= std::min(left, text.size());
+  };
+  fit(record.Request);
+  fit(record.Response);
+  auto& list = record.Transactions;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (left < kRoomForMarks / 2) {
+      size_t dropped = 0;
+      for (size_t j = i; j < list.size(); ++j)
+        dropped += list[j].URL.size() + list[j].Request.size() + list[j].Response.size();
+      list.resize(i);
+      list.push_back(HistoryTransaction{helpers::NotShown(dropped), "", 0, "", {}});
+      break;
+    }
+    fit(list[i].URL);
+    fit(list[i].Request);
+    fit(list[i].Response);
+  }
+}
+
 }  // namespace
 
 void AppendHistory(HistoryRecord record) {
+  Bound(record);
   std::lock_guard lock(Mu());
   auto& r = Records();
   r.push_back(std::move(record));

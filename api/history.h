@@ -23,7 +23,15 @@ struct HistoryRecord {
 
 // Records kept; older ones are dropped.
 inline constexpr size_t kHistoryLimit = 100;
+// The most text one record holds, all its texts together.
+inline constexpr size_t kMaxRecordText = 1u << 20;
 
+// Keeps a record whose texts are masked already. Each text is cut past
+// helpers::kMaxShownText with a mark of what was left out (helpers::CutText),
+// and the record's texts together to kMaxRecordText: the request, the answer,
+// then each exchange's URL, request and response in turn, later ones cut to
+// fit; exchanges left without room are dropped and stand as one whose
+// request is the mark of the bytes they held.
 void AppendHistory(HistoryRecord record);
 // The newest n records, newest first (copied under the lock).
 std::vector<HistoryRecord> RecentHistory(size_t n);
