@@ -676,7 +676,10 @@ void ServeRequest(const ConnPtr& c) {
   }
 
   const bool complete = parser.is_done() && !body_failed;
-  const bool keep = head.keep_alive() && complete;
+  // An HTTP/1.0 peer may not know the transfer coding its message carries:
+  // where that message ends is not certain, so nothing after it is read.
+  const bool coded_old = head.version() < 11 && !req.Get("Transfer-Encoding").empty();
+  const bool keep = head.keep_alive() && complete && !coded_old;
   {
     bhttp::response<bhttp::string_body> out{static_cast<bhttp::status>(res.status), head.version()};
     out.reason(Reason(res.status));

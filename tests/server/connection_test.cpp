@@ -177,6 +177,18 @@ TEST_F(Connection, AmbiguousFramingIsRefusedAndClosesOverTheRest) {
       EXPECT_FALSE(a[1].keep_alive);
     }
   }
+  // A chunked HTTP/1.0 request is served, and then the connection closes.
+  const std::string chunked = [] {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", kJson.size());
+    return std::string(size) + "\r\n" + kJson + "\r\n0\r\n\r\n";
+  }();
+  auto a = Answers("POST /api/v1 HTTP/1.0\r\nConnection: keep-alive\r\n" + kAuth +
+                   "Transfer-Encoding: chunked\r\n\r\n" + chunked + hidden);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].status, 200);
+  EXPECT_EQ(a[0].body, zv::api::DoRequest(kJson));
+  EXPECT_FALSE(a[0].keep_alive);
 }
 
 // A body that breaks off or is framed wrongly is logged; the API answers
