@@ -569,48 +569,8 @@ std::string PlainNumber(double v) {
   return std::string(buf, p);
 }
 
-void WriteTruncated(const rapidjson::Value& v, size_t depth, size_t n, Bounded& out) {
-  if (v.IsObject()) {
-    if (v.MemberCount() == 0) {
-      out += "{}";
-      return;
-    }
-    // Sorted keys; of repeated keys the last one counts.
-    std::map<std::string, const rapidjson::Value*> members;
-    for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
-      members[ValidUtf8({it->name.GetString(), it->name.GetStringLength()})] = &it->value;
-    }
-    out += "{\n";
-    bool first = true;
-    for (const auto& [key, value] : members) {
-      if (!first) out += ",\n";
-      first = false;
-      out.append(IndentWidth(depth), ' ');
-      out += '"';
-      out += key;
-      out += "\": ";
-      WriteTruncated(*value, depth + 1, n, out);
-    }
-    out += '\n';
-    out.append(IndentWidth(depth - 1), ' ');
-    out += '}';
-  } else if (v.IsArray()) {
-    if (v.Empty()) {
-      out += "[]";
-      return;
-    }
-    out += "[\n";
-    bool first = true;
-    for (const auto& e : v.GetArray()) {
-      if (!first) out += ",\n";
-      first = false;
-      out.append(IndentWidth(depth), ' ');
-      WriteTruncated(e, depth + 1, n, out);
-    }
-    out += '\n';
-    out.append(IndentWidth(depth - 1), ' ');
-    out += ']';
-  } else if (v.IsString()) {
+void WriteScalar(const rapidjson::Value& v, size_t n, Bounded& out) {
+  if (v.IsString()) {
     std::string s = ValidUtf8({v.GetString(), v.GetStringLength()});
     if (n != 0) {
       bool cut = false;
@@ -626,6 +586,61 @@ void WriteTruncated(const rapidjson::Value& v, size_t depth, size_t n, Bounded& 
     out += "null";
   } else {
     out += PlainNumber(v.GetDouble());
+  }
+}
+
+// Writes v with its lists and objects opened level by level on a stack of
+// its own, so that a deep value takes heap, not the thread's stack.
+void WriteTruncated(const rapidjson::Value& root, size_t n, Bounded& out) {
+  struct Level {
+    const rapidjson::Value* v;
+    // An object's members with sorted keys; of repeated keys the last one counts.
+    std::vector<std::pair<std::string, const rapidjson::Value*>> members;
+    size_t next = 0;  // the member or element written next
+    size_t depth = 0;
+  };
+  std::vector<Level> open;
+  auto start = [&](const rapidjson::Value& v, size_t depth) {
+    if (v.IsObject()) {
+      if (v.MemberCount() == 0) return void(out += "{}");
+      std::map<std::string, const rapidjson::Value*> members;
+      for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it)
+        members[ValidUtf8({it->name.GetString(), it->name.GetStringLength()})] = &it->value;
+      out += "{\n";
+      open.push_back({&v, {members.begin(), members.end()}, 0, depth});
+    } else if (v.IsArray()) {
+      if (v.Empty()) return void(out += "[]");
+      out += "[\n";
+      open.push_back({&v, {}, 0, depth});
+    } else {
+      WriteScalar(v, n, out);
+    }
+  };
+  start(root, 1);
+  while (!open.empty()) {
+    Level& level = open.back();
+    const bool object = level.v->IsObject();
+    const size_t count = object ? level.members.size() : level.v->Size();
+    if (level.next == count) {
+      out += '\n';
+      out.append(IndentWidth(level.depth - 1), ' ');
+      out += object ? '}' : ']';
+      open.pop_back();
+      continue;
+    }
+    if (level.next > 0) out += ",\n";
+    out.append(IndentWidth(level.depth), ' ');
+    const rapidjson::Value* child;
+    if (object) {
+      out += '"';
+      out += level.members[level.next].first;
+      out += "\": ";
+      child = level.members[level.next].second;
+    } else {
+      child = &(*level.v)[static_cast<rapidjson::SizeType>(level.next)];
+    }
+    ++level.next;
+    start(*child, level.depth + 1);  // level is not used after this: the stack may move
   }
 }
 
@@ -746,7 +761,7 @@ std::string TruncateJSONValues(std::string_view text, size_t n) {
   if (doc.IsNull()) return "null";
   if (!doc.IsObject()) return "{}";
   Bounded out;
-  WriteTruncated(doc, 1, n, out);
+  WriteTruncated(doc, n, out);
   return out.take();
 }
 
