@@ -317,6 +317,7 @@ const char* Reason(int status) {
     case 413: return "Request Entity Too Large";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
     default: return "";
   }
@@ -543,11 +544,46 @@ void StartRequest(const ConnPtr& c) {
   if (!taken) finished();  // no thread to be had: the connection closes
 }
 
+// How a request's Transfer-Encoding frames its body. Only a final "chunked"
+// frames a request body; any other list leaves its length unknown, so the
+// request is refused (400) rather than read as bodiless or by a
+// Content-Length beside it, either of which would let the body run as a
+// request of its own. A final "chunked" after codings this server does not
+// decode is answered 501. Either way the connection closes after the answer.
+// Returns 0 when the request may go on.
+int TransferCodingStatus(const bhttp::request_parser<bhttp::string_body>::value_type& head) {
+  std::vector<std::string_view> codings;
+  bool present = false;
+  for (const auto& f : head) {
+    if (!EqualFold(f.name_string(), "Transfer-Encoding")) continue;
+    present = true;
+    std::string_view list = f.value();
+    while (!list.empty()) {
+      size_t comma = list.find(',');
+      std::string_view item = list.substr(0, comma);
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+      while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+      if (!item.empty()) codings.push_back(item);
+    }
+  }
+  if (!present) return 0;
+  if (codings.empty() || !EqualFold(codings.back(), "chunked")) return 400;
+  for (size_t i = 0; i + 1 < codings.size(); ++i) {
+    // chunked may be applied once only, and last.
+    if (EqualFold(codings[i], "chunked")) return 400;
+  }
+  return codings.size() == 1 ? 0 : 501;
+}
+
 void OnHeaderRead(const ConnPtr& c, beast::error_code ec) {
   Disarm(c);
   if (c->timed_out) ec = beast::error::timeout;
   if (!ec) {
-    if (c->parser->is_header_done()) return StartRequest(c);
+    if (c->parser->is_header_done()) {
+      if (int status = TransferCodingStatus(c->parser->get()); status != 0) return AnswerFailure(c, status);
+      return StartRequest(c);
+    }
     return ReadHeader(c);
   }
   // The parser takes the header only once it is whole, so bytes in the buffer
@@ -640,7 +676,10 @@ void ServeRequest(const ConnPtr& c) {
   }
 
   const bool complete = parser.is_done() && !body_failed;
-  const bool keep = head.keep_alive() && complete;
+  // An HTTP/1.0 peer may not know the transfer coding its message carries:
+  // where that message ends is not certain, so nothing after it is read.
+  const bool coded_old = head.version() < 11 && !req.Get("Transfer-Encoding").empty();
+  const bool keep = head.keep_alive() && complete && !coded_old;
   {
     bhttp::response<bhttp::string_body> out{static_cast<bhttp::status>(res.status), head.version()};
     out.reason(Reason(res.status));

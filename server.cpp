@@ -71,6 +71,11 @@ void ReadKeys(const rapidjson::Value& v, std::vector<std::string>& keys) {
   for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
     if (v[i].IsString()) {
       keys.emplace_back(v[i].GetString(), v[i].GetStringLength());
+      // The key is the user name of basic authentication, which ends at the
+      // first colon.
+      if (keys.back().find(':') != std::string::npos)
+        zv::log::Line(std::string(kKeysField) + ": entry " + std::to_string(i + 1) +
+                      " contains ':' and can never match");
     } else {
       zv::log::Line(std::string(kKeysField) + ": entry " + std::to_string(i + 1) + " is not a string; ignored");
     }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 
+#include "helpers/display.h"
 #include "json/reader.h"
 
 namespace zv::api {
@@ -43,9 +44,59 @@ size_t StringEnd(std::string_view text, size_t i) {
   return std::string_view::npos;
 }
 
+// End of the list or object that starts at text[i]: the index after the
+// bracket that closes it, or the end of the text when none does.
+size_t ContainerEnd(std::string_view text, size_t i) {
+  size_t depth = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"') {
+      i = StringEnd(text, i);
+      if (i == std::string_view::npos) return text.size();
+      continue;
+    }
+    if (c == '[' || c == '{') ++depth;
+    if ((c == ']' || c == '}') && --depth == 0) return i + 1;
+    ++i;
+  }
+  return text.size();
+}
+
+// Cuts the texts of a record, in the order the page shows them, to what
+// the record may hold: each text to kMaxShownText, and all of them to
+// kMaxRecordText. Room is kept for the marks of the last cuts; exchanges
+// beyond the room left are dropped and stand as one whose request says how
+// many bytes they held.
+void Bound(HistoryRecord& record) {
+  constexpr size_t kRoomForMarks = 256;
+  size_t left = kMaxRecordText - kRoomForMarks;
+  auto fit = [&left](std::string& text) {
+    const size_t limit = std::min(helpers::kMaxShownText, left);
+    if (text.size() > limit) text = helpers::CutText(text, limit);
+    left -= std::min(left, text.size());
+  };
+  fit(record.Request);
+  fit(record.Response);
+  auto& list = record.Transactions;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (left < kRoomForMarks / 2) {
+      size_t dropped = 0;
+      for (size_t j = i; j < list.size(); ++j)
+        dropped += list[j].URL.size() + list[j].Request.size() + list[j].Response.size();
+      list.resize(i);
+      list.push_back(HistoryTransaction{helpers::NotShown(dropped), "", 0, "", {}});
+      break;
+    }
+    fit(list[i].URL);
+    fit(list[i].Request);
+    fit(list[i].Response);
+  }
+}
+
 }  // namespace
 
 void AppendHistory(HistoryRecord record) {
+  Bound(record);
   std::lock_guard lock(Mu());
   auto& r = Records();
   r.push_back(std::move(record));
@@ -79,6 +130,25 @@ std::string MaskRequestText(std::string_view text) {
         // A secret given as a number is hidden all the same.
         while (i < text.size() && IsNumberChar(text[i])) ++i;
         out += "\"****\"";
+        mask_next = false;
+        continue;
+      }
+      if (mask_next && (c == '[' || c == '{')) {
+        // So is one given as a list or an object, whole, whatever it holds.
+        i = ContainerEnd(text, i);
+        out += "\"****\"";
+        mask_next = false;
+        continue;
+      }
+      if (mask_next && std::isalpha(static_cast<unsigned char>(c))) {
+        size_t end = i;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+        if (text.substr(i, end - i) == "null") {
+          out += "null";  // no value at all
+        } else {
+          out += "\"****\"";
+        }
+        i = end;
         mask_next = false;
         continue;
       }

@@ -3,10 +3,11 @@
 // the Base64 search in XML and JSON, and the image and document snippets.
 // The first byte picks the cut length of TruncateJSONValues.
 //
-// Checked on every input: TruncateJSONValues gives "null" or an object, a
-// JSON one when the text holds no escapes (keys are written as decoded);
-// JsonPrettyprint gives the text back unchanged or as valid JSON; a snippet
-// holds nothing of the text but Base64 characters.
+// Checked on every input: PrettyPrint and TruncateJSONValues give at most
+// kMaxShownText bytes; TruncateJSONValues gives "null" or an object, a JSON
+// one when the text holds no escapes (keys are written as decoded) and was
+// not cut; JsonPrettyprint gives the text back unchanged or as valid JSON; a
+// snippet holds nothing of the text but Base64 characters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,13 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t cut = data[0] % 4 == 0 ? 0 : data[0];
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  (void)zv::helpers::PrettyPrint(text);
+  const std::string shown = zv::helpers::PrettyPrint(text);
+  if (shown.size() > zv::helpers::kMaxShownText) zv::fuzz::Fail("PrettyPrint gave more than the bound", shown);
 
   // Keys are written as decoded, not escaped: only a text without escapes
-  // must come back as JSON.
+  // must come back as JSON, unless it was cut at the bound.
   const std::string truncated = zv::helpers::TruncateJSONValues(text, cut);
   if (truncated != "null" && !truncated.starts_with("{")) zv::fuzz::Fail("TruncateJSONValues gave no object", truncated);
-  if (text.find('\\') == std::string_view::npos && truncated != "null" && !IsJson(truncated))
+  if (truncated.size() > zv::helpers::kMaxShownText)
+    zv::fuzz::Fail("TruncateJSONValues gave more than the bound", truncated);
+  const bool was_cut = zv::helpers::EndsWithNotShown(truncated);  // an object ends with "}"
+  if (text.find('\\') == std::string_view::npos && truncated != "null" && !was_cut && !IsJson(truncated))
     zv::fuzz::Fail("TruncateJSONValues gave no JSON object", truncated);
 
   const std::string pretty = zv::helpers::JsonPrettyprint(text);

@@ -24,6 +24,43 @@ namespace zv::helpers {
 namespace {
 
 
+// A text being written, of which at most limit bytes are kept; the size of
+// the whole is counted, so that a cut can say how much was left out.
+class Bounded {
+ public:
+  explicit Bounded(size_t limit = kMaxShownText) : limit_(limit) {}
+
+  Bounded& operator+=(std::string_view s) {
+    total_ += s.size();
+    if (kept_.size() < limit_) kept_.append(s.substr(0, limit_ - kept_.size()));
+    return *this;
+  }
+  Bounded& operator+=(char c) { return *this += std::string_view(&c, 1); }
+  void append(std::string_view s) { *this += s; }
+  void append(size_t n, char c) {
+    total_ += n;
+    if (kept_.size() < limit_) kept_.append(std::min(n, limit_ - kept_.size()), c);
+  }
+  bool empty() const { return total_ == 0; }
+
+  std::string take() {
+    if (total_ <= limit_) return std::move(kept_);
+    const size_t mark = NotShown(total_).size();  // no shorter than the mark made below
+    size_t keep = limit_ > mark ? limit_ - mark : 0;
+    while (keep > 0 && (static_cast<unsigned char>(kept_[keep]) & 0xC0) == 0x80) --keep;  // a whole character
+    kept_.resize(keep);
+    kept_ += NotShown(total_ - keep);
+    return std::move(kept_);
+  }
+
+ private:
+  size_t limit_, total_ = 0;
+  std::string kept_;
+};
+
+// Blanks for one line at depth levels, no deeper than kMaxShownDepth.
+size_t IndentWidth(size_t depth) { return std::min(depth, kMaxShownDepth) * 2; }
+
 bool IsXmlChar(uint32_t r) {
   return r == 0x09 || r == 0x0A || r == 0x0D || (r >= 0x20 && r <= 0xD7FF) || (r >= 0xE000 && r <= 0xFFFD) ||
          (r >= 0x10000 && r <= 0x10FFFF);
@@ -406,7 +443,7 @@ class XmlIndentWriter {
   }
 
   const std::string& error() const { return error_; }
-  std::string take() { return std::move(out_); }
+  std::string take() { return out_.take(); }
 
  private:
   bool Fail(std::string what) {
@@ -427,7 +464,7 @@ class XmlIndentWriter {
     } else {
       put_newline_ = true;
     }
-    out_.append(static_cast<size_t>(depth_) * 2, ' ');
+    out_.append(IndentWidth(static_cast<size_t>(depth_)), ' ');
     if (delta > 0) {
       ++depth_;
       indented_in_ = true;
@@ -459,7 +496,7 @@ class XmlIndentWriter {
     }
   }
 
-  std::string out_;
+  Bounded out_;
   std::vector<std::string> open_;
   int depth_ = 0;
   bool indented_in_ = false;
@@ -532,48 +569,8 @@ std::string PlainNumber(double v) {
   return std::string(buf, p);
 }
 
-void WriteTruncated(const rapidjson::Value& v, size_t depth, size_t n, std::string& out) {
-  if (v.IsObject()) {
-    if (v.MemberCount() == 0) {
-      out += "{}";
-      return;
-    }
-    // Sorted keys; of repeated keys the last one counts.
-    std::map<std::string, const rapidjson::Value*> members;
-    for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
-      members[ValidUtf8({it->name.GetString(), it->name.GetStringLength()})] = &it->value;
-    }
-    out += "{\n";
-    bool first = true;
-    for (const auto& [key, value] : members) {
-      if (!first) out += ",\n";
-      first = false;
-      out.append(depth * 2, ' ');
-      out += '"';
-      out += key;
-      out += "\": ";
-      WriteTruncated(*value, depth + 1, n, out);
-    }
-    out += '\n';
-    out.append((depth - 1) * 2, ' ');
-    out += '}';
-  } else if (v.IsArray()) {
-    if (v.Empty()) {
-      out += "[]";
-      return;
-    }
-    out += "[\n";
-    bool first = true;
-    for (const auto& e : v.GetArray()) {
-      if (!first) out += ",\n";
-      first = false;
-      out.append(depth * 2, ' ');
-      WriteTruncated(e, depth + 1, n, out);
-    }
-    out += '\n';
-    out.append((depth - 1) * 2, ' ');
-    out += ']';
-  } else if (v.IsString()) {
+void WriteScalar(const rapidjson::Value& v, size_t n, Bounded& out) {
+  if (v.IsString()) {
     std::string s = ValidUtf8({v.GetString(), v.GetStringLength()});
     if (n != 0) {
       bool cut = false;
@@ -589,6 +586,61 @@ void WriteTruncated(const rapidjson::Value& v, size_t depth, size_t n, std::stri
     out += "null";
   } else {
     out += PlainNumber(v.GetDouble());
+  }
+}
+
+// Writes v with its lists and objects opened level by level on a stack of
+// its own, so that a deep value takes heap, not the thread's stack.
+void WriteTruncated(const rapidjson::Value& root, size_t n, Bounded& out) {
+  struct Level {
+    const rapidjson::Value* v;
+    // An object's members with sorted keys; of repeated keys the last one counts.
+    std::vector<std::pair<std::string, const rapidjson::Value*>> members;
+    size_t next = 0;  // the member or element written next
+    size_t depth = 0;
+  };
+  std::vector<Level> open;
+  auto start = [&](const rapidjson::Value& v, size_t depth) {
+    if (v.IsObject()) {
+      if (v.MemberCount() == 0) return void(out += "{}");
+      std::map<std::string, const rapidjson::Value*> members;
+      for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it)
+        members[ValidUtf8({it->name.GetString(), it->name.GetStringLength()})] = &it->value;
+      out += "{\n";
+      open.push_back({&v, {members.begin(), members.end()}, 0, depth});
+    } else if (v.IsArray()) {
+      if (v.Empty()) return void(out += "[]");
+      out += "[\n";
+      open.push_back({&v, {}, 0, depth});
+    } else {
+      WriteScalar(v, n, out);
+    }
+  };
+  start(root, 1);
+  while (!open.empty()) {
+    Level& level = open.back();
+    const bool object = level.v->IsObject();
+    const size_t count = object ? level.members.size() : level.v->Size();
+    if (level.next == count) {
+      out += '\n';
+      out.append(IndentWidth(level.depth - 1), ' ');
+      out += object ? '}' : ']';
+      open.pop_back();
+      continue;
+    }
+    if (level.next > 0) out += ",\n";
+    out.append(IndentWidth(level.depth), ' ');
+    const rapidjson::Value* child;
+    if (object) {
+      out += '"';
+      out += level.members[level.next].first;
+      out += "\": ";
+      child = level.members[level.next].second;
+    } else {
+      child = &(*level.v)[static_cast<rapidjson::SizeType>(level.next)];
+    }
+    ++level.next;
+    start(*child, level.depth + 1);  // level is not used after this: the stack may move
   }
 }
 
@@ -639,6 +691,22 @@ struct StringCollector : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, StringC
 
 }  // namespace
 
+std::string NotShown(size_t n) { return "\xE2\x80\xA6 [" + std::to_string(n) + " bytes not shown]"; }
+
+bool EndsWithNotShown(std::string_view text) {
+  constexpr std::string_view kOpen = "\xE2\x80\xA6 [", kClose = " bytes not shown]";
+  if (text.size() < kClose.size() || text.substr(text.size() - kClose.size()) != kClose) return false;
+  size_t end = text.size() - kClose.size(), start = end;
+  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+  return start < end && start >= kOpen.size() && text.substr(start - kOpen.size(), kOpen.size()) == kOpen;
+}
+
+std::string CutText(std::string_view text, size_t limit) {
+  Bounded out(limit);
+  out += text;
+  return out.take();
+}
+
 bool isNotAngleBracket(char c) { return c != '<'; }
 
 std::string PrettyPrint(std::string_view text) {
@@ -671,10 +739,10 @@ std::string PrettyPrint(std::string_view text) {
       result = writer.take();
     } else {
       log::Line(error);
-      result = cut;
+      result = CutText(cut);
     }
   }
-  if (result.empty()) return TruncateJSONValues(text, kMaxJsonString);
+  if (result.empty()) return EndsWithNotShown(text) ? CutText(text) : TruncateJSONValues(text, kMaxJsonString);
   return result;
 }
 
@@ -692,9 +760,9 @@ std::string TruncateJSONValues(std::string_view text, size_t n) {
   if (events.failed) return "{}";
   if (doc.IsNull()) return "null";
   if (!doc.IsObject()) return "{}";
-  std::string out;
-  WriteTruncated(doc, 1, n, out);
-  return out;
+  Bounded out;
+  WriteTruncated(doc, n, out);
+  return out.take();
 }
 
 std::string JsonPrettyprint(std::string_view text) {
@@ -716,7 +784,7 @@ std::string JsonPrettyprint(std::string_view text) {
   bool need_indent = false, in_string = false, escaped = false;
   auto newline = [&](int d) {
     out += '\n';
-    out.append(static_cast<size_t>(d) * 2, ' ');
+    out.append(IndentWidth(static_cast<size_t>(d)), ' ');
   };
   for (size_t i = begin; i < end; ++i) {
     char c = text[i];

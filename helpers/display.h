@@ -12,21 +12,42 @@
 
 namespace zv::helpers {
 
+// Bounds of every text the page shows: indentation stops deepening past
+// kMaxShownDepth levels, and a text longer than kMaxShownText is cut (see
+// CutText).
+inline constexpr size_t kMaxShownDepth = 64;
+inline constexpr size_t kMaxShownText = 256u << 10;
+
+// The mark that ends a cut text: "… [n bytes not shown]".
+std::string NotShown(size_t n);
+// True when text ends with a NotShown mark.
+bool EndsWithNotShown(std::string_view text);
+
+// text itself when it is at most limit bytes long; otherwise its first
+// bytes (whole UTF-8 characters) followed by NotShown(the bytes left out),
+// limit bytes in all (the mark alone when limit is smaller than it).
+std::string CutText(std::string_view text, size_t limit = kMaxShownText);
+
 // True for every character except '<'.
 bool isNotAngleBracket(char c);
 
 // Readable form of a text: the part from its first '<' re-indented as XML
 // (prefixes and attributes dropped, character data of 500 bytes or more cut),
-// or, when no XML comes out, TruncateJSONValues(text, 140).
+// or, when no XML comes out, TruncateJSONValues(text, 140); a text that
+// holds neither and was cut already (EndsWithNotShown) is shown as it is.
+// Indentation and size are bounded as kMaxShownDepth and kMaxShownText say.
 std::string PrettyPrint(std::string_view text);
 
-// A JSON object re-printed with sorted keys, two blanks per level and string
-// values of n characters or more cut to n characters and "..." (n = 0: no
-// cut). Anything but an object gives "{}"; the text null gives "null".
+// A JSON object re-printed with sorted keys, two blanks per level (up to
+// kMaxShownDepth levels) and string values of n characters or more cut to n
+// characters and "..." (n = 0: no cut), the whole cut as CutText does past
+// kMaxShownText. Anything but an object gives "{}"; the text null gives
+// "null".
 std::string TruncateJSONValues(std::string_view text, size_t n);
 
-// The JSON text re-indented by two blanks, members and values as written; a
-// text that is not valid JSON comes back unchanged.
+// The JSON text re-indented by two blanks per level (up to kMaxShownDepth
+// levels), members and values as written; a text that is not valid JSON
+// comes back unchanged. Nothing is cut: the text is the request itself.
 std::string JsonPrettyprint(std::string_view text);
 
 // Character data of an XML text that is Base64, in document order (reads at

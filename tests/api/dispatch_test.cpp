@@ -10,6 +10,7 @@
 #include "api/carriers.h"
 #include "api/dispatch.h"
 #include "api/history.h"
+#include "helpers/display.h"
 #include "shipping/env.h"
 
 namespace zv::api {
@@ -33,6 +34,10 @@ shipping::OpResult Echo(const shipping::Request& r, bool fail) {
   rates.Rates.push_back(rate);
   res.Response.Data = rates;
   res.Response.Transactions.push_back({"<req/>", "<resp/>", 200, "https://carrier.test/rate", 1500});
+  if (r.Params.Service == "big") {  // exchanges of 300 KiB each way
+    res.Response.Transactions.back().Request = "<req>" + std::string(300u << 10, 'q') + "</req>";
+    res.Response.Transactions.back().Response = "<resp>" + std::string(300u << 10, 'r') + "</resp>";
+  }
   if (fail) res.Err = "carrier said no";
   if (r.Params.Service == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(150));
   if (r.Params.Service == "throw") throw std::runtime_error("boom");
@@ -267,6 +272,70 @@ TEST_F(Dispatch, HistoryIsMaskedAndBounded) {
   EXPECT_EQ(RecentHistory(10).size(), 10u);
 }
 
+// Every text of a record is cut past 256 KiB with a mark of what was left
+// out, and a record holds 1 MiB of text at most; the request runs whole and
+// its answer is not cut.
+TEST_F(Dispatch, HistoryRecordsAreBoundedInBytes) {
+  using helpers::CutText;
+  using helpers::EndsWithNotShown;
+  using helpers::kMaxShownText;
+  auto total = [](const HistoryRecord& r) {
+    size_t n = r.Request.size() + r.Response.size();
+    for (const auto& t : r.Transactions) n += t.URL.size() + t.Request.size() + t.Response.size();
+    return n;
+  };
+  const std::string city(400u << 10, 'c');
+  const std::string single = R"({"carrier":"echo-test","action":"getallrates","params":{"ship_city":")" + city +
+                             R"(","password":"LEAKME"}})";
+  const std::string out = DoRequest(single);
+  EXPECT_NE(out.find(city + "\""), std::string::npos);  // the whole city went through and back
+  auto rec = RecentHistory(1);
+  ASSERT_EQ(rec.size(), 1u);
+  EXPECT_TRUE(rec[0].Request == CutText(MaskRequestText(single)));
+  EXPECT_TRUE(rec[0].Response == CutText(out));
+  for (const std::string* text : {&rec[0].Request, &rec[0].Response}) {
+    EXPECT_LE(text->size(), kMaxShownText);
+    EXPECT_GT(text->size(), kMaxShownText - 64);
+    EXPECT_TRUE(EndsWithNotShown(*text));
+  }
+  ASSERT_EQ(rec[0].Transactions.size(), 1u);
+  EXPECT_EQ(rec[0].Transactions[0].Request, "<req/>");
+
+  // A batch of twelve items with exchanges of 300 KiB each way: each text is
+  // cut at 256 KiB, and once the record holds a megabyte the later ones are
+  // cut to fit and the exchanges left without room stand as one mark.
+  std::string batch = R"({"batch":[)";
+  for (int i = 0; i < 12; ++i) {
+    batch += std::string(i ? "," : "") + R"({"request_id":")" + std::to_string(i) +
+             R"(","request":{"carrier":"echo-test","action":"getallrates","params":{"service":"big",)"
+             R"("password":"LEAKME","ship_city":")" + city + R"("}}})";
+  }
+  batch += "]}";
+  const std::string batch_out = DoRequest(batch);
+  EXPECT_GT(batch_out.size(), 12 * city.size());
+  rec = RecentHistory(1);
+  ASSERT_EQ(rec.size(), 1u);
+  EXPECT_LE(total(rec[0]), kMaxRecordText);
+  EXPECT_GT(total(rec[0]), kMaxRecordText - 1024);
+  EXPECT_EQ(rec[0].Request.find("LEAKME"), std::string::npos);
+  EXPECT_TRUE(rec[0].Request == CutText(MaskRequestText(batch)));
+  EXPECT_TRUE(rec[0].Response == CutText(batch_out));
+  const auto& txs = rec[0].Transactions;
+  ASSERT_EQ(txs.size(), 2u);
+  const std::string url = "https://carrier.test/rate";
+  const std::string tx_request = "<req>" + std::string(300u << 10, 'q') + "</req>",
+                    tx_response = "<resp>" + std::string(300u << 10, 'r') + "</resp>";
+  EXPECT_EQ(txs[0].URL, url);
+  EXPECT_TRUE(txs[0].Request == CutText(tx_request));
+  // The first exchange's answer takes the room that is left.
+  EXPECT_LT(txs[0].Response.size(), CutText(tx_response).size());
+  EXPECT_TRUE(EndsWithNotShown(txs[0].Response));
+  EXPECT_EQ(tx_response.rfind(txs[0].Response.substr(0, txs[0].Response.rfind("\xE2\x80\xA6 [")), 0), 0u);
+  EXPECT_EQ(txs[1].Request, helpers::NotShown(11 * (url.size() + tx_request.size() + tx_response.size())));
+  EXPECT_EQ(txs[1].Response, "");
+  EXPECT_EQ(txs[1].URL, "");
+}
+
 TEST(MaskRequestText, KeepsTheTextButTheSecrets) {
   struct Case {
     const char* in;
@@ -290,6 +359,15 @@ TEST(MaskRequestText, KeepsTheTextButTheSecrets) {
        R"({"pass\u0077ord2":"v","password\u0000":"v","pass\\word":"v"})"},
       // A secret written as a number is hidden too.
       {R"({"password":-12.5e3,"key" : 77,"n":5})", R"({"password":"****","key" : "****","n":5})"},
+      // So is one written as a list, an object or a literal, whole; null
+      // and the empty string hold nothing and stay.
+      {R"({"password":["CANS1",{"a":"]"}],"key":{"secret":"CANS2","n":[1,{}]},"n":[5]})",
+       R"({"password":"****","key":"****","n":[5]})"},
+      {R"({"License": [ ] ,"userid":{},"username":true,"key":false,"password":null})",
+       R"({"License": "****" ,"userid":"****","username":"****","key":"****","password":null})"},
+      {R"({"batch":[{"request":{"params":{"Pass\u0077ord":["x\"]}"],"b":1}}}]})",
+       R"({"batch":[{"request":{"params":{"Pass\u0077ord":"****","b":1}}}]})"},
+      {R"({"key":{"a":["unterminated)", R"({"key":"****")"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskRequestText(c.in), c.want) << c.in;
 }

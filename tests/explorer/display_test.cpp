@@ -139,6 +139,85 @@ TEST(TruncateJSONValues, DeepNestingIsRefusedNotOverflowed) {
   EXPECT_EQ(JsonPrettyprint(deep), deep);
 }
 
+// Indentation stops deepening at 64 levels and a shown text is cut at
+// 256 KiB with a mark that says how much was left out, so an answer nested
+// thousands deep gives a page of bounded size rather than one that grows
+// with the square of its depth.
+TEST(PrettyPrint, DeepAnswersGiveBoundedOutput) {
+  const auto blanks = [](size_t level) { return std::string(std::min<size_t>(level, 64) * 2, ' '); };
+  // What the writers give for an element nested depth deep, had they no
+  // bound on size.
+  const auto xml_shown = [&](size_t depth) {
+    std::string out;
+    for (size_t k = 0; k < depth; ++k) out += (k > 0 ? "\n" : "") + blanks(k) + "<a>";
+    out += "</a>";
+    for (size_t k = depth - 1; k-- > 0;) out += "\n" + blanks(k) + "</a>";
+    return out;
+  };
+  const auto json_shown = [&](size_t depth) {
+    std::string out;
+    for (size_t k = 1; k <= depth; ++k) out += "{\n" + blanks(k) + "\"a\": ";
+    out += "1";
+    for (size_t k = depth; k >= 1; --k) out += "\n" + blanks(k - 1) + "}";
+    return out;
+  };
+  const auto nested_xml = [](size_t depth) {
+    std::string in;
+    for (size_t k = 0; k < depth; ++k) in += "<a>";
+    for (size_t k = 0; k < depth; ++k) in += "</a>";
+    return in;
+  };
+  const auto nested_json = [](size_t depth) {
+    std::string in;
+    for (size_t k = 0; k < depth; ++k) in += "{\"a\":";
+    return in + "1" + std::string(depth, '}');
+  };
+
+  // Below the size bound: whole, but no line indented past 64 levels.
+  const std::string small = xml_shown(100);
+  ASSERT_LT(small.size(), kMaxShownText);
+  EXPECT_EQ(PrettyPrint(nested_xml(100)), small);
+  EXPECT_NE(small.find("\n" + std::string(128, ' ') + "<a>"), std::string::npos);
+  EXPECT_EQ(small.find(std::string(129, ' ')), std::string::npos);
+  EXPECT_EQ(TruncateJSONValues(nested_json(100), 140), json_shown(100));
+
+  // Beyond it: the first 256 KiB at most, ending with the mark.
+  for (size_t depth : {5000u, 9000u}) {
+    SCOPED_TRACE(depth);
+    const std::string xml = PrettyPrint(nested_xml(depth)), json = TruncateJSONValues(nested_json(depth), 140);
+    for (const auto& [shown, whole] : {std::pair{xml, xml_shown(depth)}, std::pair{json, json_shown(depth)}}) {
+      ASSERT_GT(whole.size(), kMaxShownText);
+      EXPECT_LE(shown.size(), kMaxShownText);
+      EXPECT_GT(shown.size(), kMaxShownText - 64);
+      EXPECT_EQ(shown, CutText(whole));
+      ASSERT_TRUE(EndsWithNotShown(shown));
+      const size_t kept = shown.rfind("\xE2\x80\xA6 [");
+      EXPECT_EQ(shown.substr(0, kept), whole.substr(0, kept));
+      EXPECT_EQ(shown.substr(kept), NotShown(whole.size() - kept));
+    }
+    EXPECT_EQ(JsonPrettyprint(nested_json(depth)).find(std::string(129, ' ')), std::string::npos);
+  }
+  EXPECT_EQ(NotShown(12345), "\xE2\x80\xA6 [12345 bytes not shown]");
+
+  // A cut keeps whole characters, and a text cut already is shown as it is.
+  const std::string accents = [] {
+    std::string s;
+    for (int i = 0; i < 1000; ++i) s += "\xC3\xA9";
+    return s;
+  }();
+  for (size_t limit : {100u, 101u, 102u}) {
+    const std::string cut = CutText(accents, limit);
+    const size_t kept = cut.rfind("\xE2\x80\xA6 [");
+    EXPECT_EQ(kept % 2, 0u) << limit;
+    EXPECT_LE(cut.size(), limit);
+    EXPECT_EQ(cut.substr(kept), NotShown(accents.size() - kept));
+  }
+  EXPECT_EQ(CutText(accents, accents.size()), accents);
+  const std::string cut_json = CutText("{\"a\":\"" + std::string(kMaxShownText, 'v') + "\"}");
+  EXPECT_EQ(PrettyPrint(cut_json), cut_json);
+  EXPECT_EQ(PrettyPrint("{\"a\":\"x\"} [5 bytes not shown]"), "{}");
+}
+
 TEST(JsonPrettyprint, ReindentsKeepingValuesAsWritten) {
   struct Case {
     std::string in, want;

@@ -180,6 +180,29 @@ TEST(Reader, SyntaxErrorsAndLimits) {
   EXPECT_FALSE(Decode(R"({"params":{"weight":123456789012345678901234567890}})", req));
 }
 
+// A NUL byte is text like any other: after a whole value it is trailing
+// text, and inside one it breaks it.
+TEST(Reader, ANulByteNeverEndsTheText) {
+  using namespace std::string_literals;
+  const std::string trailing = "The document root must not be followed by other values.";
+  struct Case {
+    std::string text, error;
+  } cases[] = {
+      {R"({"carrier":"fedex","action":"pickuprate"})"s + '\0' + "garbage", trailing + " (at offset 41)"},
+      {"{}\0"s, trailing + " (at offset 2)"},
+      {"{} \0 "s, trailing + " (at offset 3)"},
+      {"{}\0{}"s, trailing + " (at offset 2)"},
+      {"\0{}"s, "The document is empty. (at offset 0)"},
+      {"{\"carrier\":\"fe\0dex\"}"s, "Missing a closing quotation mark in string. (at offset 14)"},
+      {"{\"carrier\":\0}"s, "Invalid value. (at offset 11)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    shipping::Request req;
+    EXPECT_EQ(Decode(c.text, req), c.error);
+  }
+}
+
 TEST(Reader, IntegerFieldsNameTheRealReason) {
   struct Case {
     const char* value;

@@ -49,6 +49,17 @@ TEST(Cli, EmptyStdinGetsTheEngineErrorEnvelope) {
   EXPECT_NE(r.out.find("Invalid JSON - "), std::string::npos);
 }
 
+TEST(Cli, ANulByteInStdinIsTrailingText) {
+  const std::string input = kRequest + std::string(1, '\0') + "garbage";
+  RunResult r = RunProgram(ProgramPath(), {}, CleanEnvironment(), input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, zv::api::DoRequest(input) + "\n");
+  EXPECT_NE(r.out.find("\"error_message\": \"Invalid JSON - The document root must not be followed by other values. "
+                       "(at offset 41)\""),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(Cli, UnreadableStdinEndsWithStatus2) {
   for (Stdin in : {Stdin::Directory, Stdin::Closed}) {
     RunResult r = RunProgram(ProgramPath(), {}, CleanEnvironment(), "", in);

@@ -138,6 +138,59 @@ TEST_F(Connection, RequestsThatNeverReachAHandlerGetAClosingFailure) {
   }
 }
 
+// Framing that two readers of the same bytes could take differently is
+// refused and the connection closes over the rest, so that no body is ever
+// served as a request of its own: here a request for the health page hidden
+// in each body would be answered were it read as one.
+TEST_F(Connection, AmbiguousFramingIsRefusedAndClosesOverTheRest) {
+  const std::string hidden = "GET /api/v1/health HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string post = "POST /api/v1 HTTP/1.1\r\nHost: x\r\n" + kAuth;
+  const std::string get = "GET /api/v1/health HTTP/1.1\r\nHost: x\r\n";
+  const std::string hidden_length = "Content-Length: " + std::to_string(hidden.size()) + "\r\n";
+  struct Case {
+    std::string name, framing;
+    int status;
+  } cases[] = {
+      {"a coding after chunked", "Transfer-Encoding: chunked, gzip\r\n", 400},
+      {"a coding without chunked", "Transfer-Encoding: gzip\r\n", 400},
+      {"a coding that only ends in chunked", "Transfer-Encoding: xchunked\r\n", 400},
+      {"an empty coding list", "Transfer-Encoding: ,\r\n", 400},
+      {"chunked twice", "Transfer-Encoding: chunked, chunked\r\n", 400},
+      {"a coding without chunked beside a length", "Transfer-Encoding: gzip\r\n" + hidden_length, 400},
+      {"a length beside a coding without chunked", hidden_length + "Transfer-Encoding: identity\r\n", 400},
+      {"an undecoded coding before chunked", "Transfer-Encoding: gzip, chunked\r\n", 501},
+      {"an undecoded coding on a line of its own before chunked",
+       "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", 501},
+      {"two chunked lines", "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", 400},
+      {"a length beside chunked", hidden_length + "Transfer-Encoding: chunked\r\n", 400},
+      {"chunked beside a length", "Transfer-Encoding: chunked\r\n" + hidden_length, 400},
+      {"two different lengths", "Content-Length: 0\r\n" + hidden_length, 400},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& start : {post, get}) {
+      SCOPED_TRACE(c.name + " / " + start.substr(0, 4));
+      auto a = Answers(kHealthGet + start + c.framing + "\r\n" + hidden);
+      ASSERT_EQ(a.size(), 2u);
+      EXPECT_EQ(a[0].body, zv::front::kHealthBody);
+      EXPECT_EQ(a[1].status, c.status);
+      EXPECT_EQ(a[1].body, c.status == 400 ? "400 Bad Request" : "501 Not Implemented");
+      EXPECT_FALSE(a[1].keep_alive);
+    }
+  }
+  // A chunked HTTP/1.0 request is served, and then the connection closes.
+  const std::string chunked = [] {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", kJson.size());
+    return std::string(size) + "\r\n" + kJson + "\r\n0\r\n\r\n";
+  }();
+  auto a = Answers("POST /api/v1 HTTP/1.0\r\nConnection: keep-alive\r\n" + kAuth +
+                   "Transfer-Encoding: chunked\r\n\r\n" + chunked + hidden);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].status, 200);
+  EXPECT_EQ(a[0].body, zv::api::DoRequest(kJson));
+  EXPECT_FALSE(a[0].keep_alive);
+}
+
 // A body that breaks off or is framed wrongly is logged; the API answers
 // empty and the connection closes.
 TEST_F(Connection, ABodyThatCannotBeReadIsLoggedAndAnsweredEmpty) {

@@ -66,6 +66,17 @@ TEST_F(Http, ApiRunsTheRequestForAValidKey) {
   }
 }
 
+TEST_F(Http, ANulByteInTheBodyIsTrailingText) {
+  const std::string body = kRequest + std::string(1, '\0') + "garbage";
+  HttpAnswer a = server_->Fetch({.method = "POST", .path = "/api/v1", .body = body, .user = "key-one"});
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, zv::api::DoRequest(body));
+  EXPECT_NE(a.body.find("Invalid JSON - The document root must not be followed by other values. (at offset 41)"),
+            std::string::npos)
+      << a.body;
+}
+
 TEST_F(Http, ApiAnswersOtherMethodsWithAnEmptyBody) {
   for (const std::string method : {"GET", "PUT", "OPTIONS", "FROB"}) {
     SCOPED_TRACE(method);
@@ -272,6 +283,9 @@ TEST_F(Http, BrokenRequestsGetACleanAnswerAndTheServerGoesOn) {
       {"GET /api/v1/health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(200000, 'a') + "\r\n\r\n", "HTTP/1.1 431"},
       {"POST /api/v1 HTTP/1.1\r\nHost: x\r\nContent-Length: nope\r\n\r\n", "HTTP/1.1 400"},
       {"POST /api/v1 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", "HTTP/1.1 401"},
+      {"GET /api/v1/health HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, gzip\r\n\r\n", "HTTP/1.1 400"},
+      {"GET /api/v1/health HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 501"},
       {"GET http://example.invalid/api/v1/health HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200"},
       {"GET relative HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400"},
       {"OPTIONS * HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200"},
@@ -407,6 +421,10 @@ TEST(HttpStart, OnlyStringEntriesBecomeKeys) {
        {"authorized_keys: entry 1 is not a string; ignored", "authorized_keys: entry 3 is not a string; ignored",
         "authorized_keys: entry 4 is not a string; ignored", "authorized_keys: entry 5 is not a string; ignored",
         "authorized_keys: entry 6 is not a string; ignored"}},
+      {R"({"authorized_keys":["k9:x", 7, "k9", ":"]})",
+       {"authorized_keys: entry 1 contains ':' and can never match",
+        "authorized_keys: entry 2 is not a string; ignored",
+        "authorized_keys: entry 4 contains ':' and can never match"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
@@ -455,7 +473,13 @@ TEST(HttpStart, TheExplorerHistoryHidesSecretsWhateverTheKeySpelling) {
                              R"("\u006Bey":"LEAKME2","LICENS\u0045":"LEAKME3","deep":{"user\u006eame":"LEAKME4"}}})";
   const std::string batch = R"({"batch":[{"request_id":"a","request":{"carrier":"nowhere","action":"track",)"
                             R"("params":{"Pass\u0057ord":"LEAKME5","userid":"LEAKME6"}}}]})";
-  for (const auto& text : {single, batch}) {
+  // Secrets written as lists and objects are hidden whole.
+  const std::string lists = R"({"carrier":"nowhere","action":"track","params":{"password":["LEAKME7"],)"
+                            R"("key":{"secret":"LEAKME8"}}})";
+  const std::string batch_lists = R"({"batch":[{"request_id":"b","request":{"carrier":"nowhere",)"
+                                  R"("action":"track","params":{"license":[{"x":"LEAKME9"}],)"
+                                  R"("k\u0065y":{"a":["LEAKME10"]}}}}]})";
+  for (const auto& text : {single, batch, lists, batch_lists}) {
     HttpAnswer a = s.Fetch({.method = "POST", .path = "/api/v1", .body = text, .user = "key-one"});
     ASSERT_EQ(a.status, 200);
   }
