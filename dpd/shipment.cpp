@@ -2,6 +2,7 @@
 // booked shipment with its label as the answer.
 #include "dpd/carrier.h"
 #include "helpers/base64.h"
+#include "helpers/helpers.h"
 #include "transport/http.h"
 
 namespace zv::dpd {
@@ -30,7 +31,7 @@ shipping::OpResult Carrier::SubmitShipment() {
   if (!TotalWeight(p)) {
     // Refused before anything is sent: no weight DPD could be given.
     shipping::Shipment refused;
-    refused.Errors.push_back({"", "weight out of range", ""});
+    refused.Errors.push_back({"", std::string(helpers::kWeightOutOfRange), ""});
     out.Response.Data = std::move(refused);
     return out;
   }

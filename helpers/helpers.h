@@ -47,6 +47,9 @@ bool IsBase64(std::string_view text);
 // for a weight that has no such form: negative, not finite (NaN, infinity)
 // or too large for a 64-bit count of pounds.
 std::optional<std::pair<int64_t, int64_t>> WeightToLbsOunces(double pounds);
+// The entry of a request refused before sending because a weight it would
+// send as a whole number has none (negative, not finite, too large).
+inline constexpr std::string_view kWeightOutOfRange = "weight out of range";
 // "A B C" -> ("A B", "C"); a single word -> (word, "").
 std::pair<std::string, std::string> SplitFullname(std::string_view name);
 // "GIF" -> "Gif".

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "helpers/helpers.h"
 #include "shipping/records.h"
 #include "shipping/request.h"
 #include "usps/webtools.h"
@@ -90,7 +91,7 @@ bool FillIntlLabel(const shipping::Params& p, IntlLabelCommon& r);
 
 // The entry of a label request refused before sending for a weight that has
 // no whole pounds and ounces.
-inline constexpr std::string_view kWeightOutOfRange = "weight out of range";
+using helpers::kWeightOutOfRange;
 // The shipment of such a refusal: that one entry.
 shipping::Shipment WeightOutOfRange();
 
