@@ -168,13 +168,6 @@ std::optional<std::vector<shipping::Rate>> ReadPriceQuotes(std::string_view body
   return out;
 }
 
-shipping::Error UnpricedServices(const std::vector<std::string>& services) {
-  std::string names;
-  for (const std::string& s : services) names += (names.empty() ? "" : ", ") + s;
-  shipping::Error e;
-  e.Description = "the answer gives no price for " + names + "; left out of the rates";
-  return e;
-}
 
 // ---- tracking ----------------------------------------------------------------
 

@@ -88,8 +88,6 @@ xml::Element BuildMailingScenario(const shipping::Params& p);
 // left out and named "service-name (service-code)" in `unpriced`.
 std::optional<std::vector<shipping::Rate>> ReadPriceQuotes(std::string_view body, std::string* error,
                                                            std::vector<std::string>* unpriced = nullptr);
-// The entry for the services an answer gave no price for.
-shipping::Error UnpricedServices(const std::vector<std::string>& services);
 
 // ---- tracking ----------------------------------------------------------------
 

@@ -21,7 +21,7 @@ shipping::OpResult Carrier::GetAllRates() {
   std::vector<std::string> unpriced;
   if (auto quotes = ReadPriceQuotes(ex.Body, &why, &unpriced)) {
     for (auto& r : *quotes) rates.Rates.push_back(std::move(r));
-    if (!unpriced.empty()) rates.Errors.push_back(UnpricedServices(unpriced));
+    if (!unpriced.empty()) rates.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
   } else if (!messages) {
     rates.Errors.push_back(UnreadableAnswer("price-quotes", ex, why));
   }

@@ -448,10 +448,10 @@ std::optional<shipping::Rates> ParseQuoteAnswer(const xml::Document& doc, shippi
   xml::Node response = doc.Root().Child("GetQuoteResponse");
   auto services = QuotedServices(response, error);
   if (!services) return std::nullopt;
-  std::string unpriced;  // services quoted without a price: never listed at 0
+  std::vector<std::string> unpriced;  // services quoted without a price: never listed at 0
   for (const xml::Node& q : *services) {
     if (!q.Child("ShippingCharge").exists()) {
-      unpriced += (unpriced.empty() ? "" : ", ") + q.Text("ProductShortName") + " (" + q.Text("GlobalProductCode") + ")";
+      unpriced.push_back(q.Text("ProductShortName") + " (" + q.Text("GlobalProductCode") + ")");
       continue;
     }
     shipping::Rate r;
@@ -460,8 +460,7 @@ std::optional<shipping::Rates> ParseQuoteAnswer(const xml::Document& doc, shippi
     r.ServiceCode = q.Text("GlobalProductCode");
     out.Rates.push_back(std::move(r));
   }
-  if (!unpriced.empty())
-    out.Errors.push_back({"", "the answer gives no price for " + unpriced + "; left out of the rates", ""});
+  if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
   // A Note without a condition (the carrier's "Success" note) is no problem.
   for (const xml::Node& note : response.Children("Note"))
     AddConditions(note, out.Errors, "",

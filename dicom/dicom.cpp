@@ -233,21 +233,20 @@ shipping::Rates ParseRateResponse(std::string_view body) {
   }
   // A rate the carrier gives no price for is not quoted at 0. Rates carry no
   // service name: they are named by their place in the answer.
-  std::string unpriced;
+  std::vector<std::string> unpriced;
   for (size_t i = 0; i < answer.Rates.size(); ++i) {
     const RateItem& item = answer.Rates[i];
     if (!item.Total) {
-      if (!unpriced.empty()) unpriced += ", ";
-      unpriced += "rate " + std::to_string(i + 1);
-      if (!item.RateType.empty()) unpriced += " (" + item.RateType + ")";
+      std::string name = "rate " + std::to_string(i + 1);
+      if (!item.RateType.empty()) name += " (" + item.RateType + ")";
+      unpriced.push_back(std::move(name));
       continue;
     }
     shipping::Rate r;
     r.Rate = *item.Total;
     out.Rates.push_back(std::move(r));
   }
-  if (!unpriced.empty())
-    out.Errors.push_back({"", "the answer gives no price for " + unpriced + "; left out of the rates", "Warning"});
+  if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
   // An empty or foreign answer ({}, null) quotes nothing: say so.
   if (out.Rates.empty() && out.Errors.empty())
     out.Errors.push_back({"", "the carrier's answer holds no rates", "Error"});

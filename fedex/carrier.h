@@ -48,10 +48,6 @@ std::string RateShipTimestamp(const shipping::Params& params, const helpers::Zon
 int64_t FormatDeliveryDays(std::string_view word);
 std::string FormatDeliveryTime(std::string_view value, const helpers::ZonedTime& today);
 void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& detail);
-// The entry naming the services left out of the rates because their answer
-// gives no price (no TotalNetFedExCharge, or one without Amount), by code.
-inline constexpr std::string_view kUnpricedServices =
-    "the answer gives no price for these services, left out of rates: ";
 // One rate per taken rate detail with a price; an answer with neither a rate
 // nor an entry adds NothingFoundEntry.
 shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rates, const helpers::ZonedTime& now);

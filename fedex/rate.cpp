@@ -296,11 +296,7 @@ shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rat
       out.Rates.push_back(std::move(rate));
     }
   }
-  if (!unpriced.empty()) {
-    std::string names;
-    for (const std::string& code : unpriced) names += (names.empty() ? "" : ", ") + code;
-    out.Errors.push_back(ErrorEntry(std::string(kUnpricedServices) + names));
-  }
+  if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
   // An answer that quotes nothing and says nothing is no "no rates".
   if (out.Rates.empty() && out.Errors.empty()) out.Errors.push_back(NothingFoundEntry(reply));
   return out;

@@ -91,12 +91,11 @@ shipping::Rates MapRates(const gsows::Reply<gsows::GetShippingRatesAndTimesRespo
     out.Errors.push_back({"", "the carrier's answer holds no rates", "Error"});
     return out;
   }
-  std::string unpriced;  // "GSO Ground (CPS), ..."
+  std::vector<std::string> unpriced;  // "GSO Ground (CPS)", ...
   for (const gsows::DeliveryService& s : reply.Response->DeliveryServices) {
     // A service the carrier gives no price for is not quoted at 0.
     if (!s.Priced) {
-      if (!unpriced.empty()) unpriced += ", ";
-      unpriced += s.ServiceDescription + " (" + s.ServiceCode + ")";
+      unpriced.push_back(s.ServiceDescription + " (" + s.ServiceCode + ")");
       continue;
     }
     shipping::Rate r;
@@ -107,8 +106,7 @@ shipping::Rates MapRates(const gsows::Reply<gsows::GetShippingRatesAndTimesRespo
     r.EstDeliveryTime = s.GuaranteedDeliveryDateTime;
     out.Rates.push_back(std::move(r));
   }
-  if (!unpriced.empty())
-    out.Errors.push_back({"", "the answer gives no price for " + unpriced + "; left out of the rates", "Warning"});
+  if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
   return out;
 }
 

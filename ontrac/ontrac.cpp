@@ -76,16 +76,6 @@ std::optional<xml::Document> ParseXML(std::string_view body, std::string* error)
 shipping::Error CarrierError(std::string text) { return {"", std::move(text), "Error"}; }
 shipping::Error Warning(std::string text) { return {"", std::move(text), "Warning"}; }
 
-// The services an entry names, joined: "Ground (C), Same Day (DC)".
-std::string ServiceList(const std::vector<std::string>& services) {
-  std::string out;
-  for (const std::string& s : services) {
-    if (!out.empty()) out += ", ";
-    out += s;
-  }
-  return out;
-}
-
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
@@ -215,7 +205,7 @@ std::optional<shipping::Rates> ParseRateResponse(std::string_view body, std::str
     }
   }
   if (!unpriced.empty())
-    out.Errors.push_back(Warning("the answer gives no price for " + ServiceList(unpriced) + "; left out of the rates"));
+    out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
   // An answer without rates and without the carrier's reason (an HTML error
   // page, an empty rate answer) quotes nothing: say so.
   if (out.Rates.empty() && out.Errors.empty())

@@ -62,10 +62,10 @@ shipping::Rates MapFullEstimate(const GetFullEstimateResponseContainer& answer) 
       entry.Description += entry.Description.empty() ? e.AdditionalInformation : " (" + e.AdditionalInformation + ")";
     out.Errors.push_back(std::move(entry));
   }
-  std::string unpriced;  // services the answer gives no price for: never listed at 0
+  std::vector<std::string> unpriced;  // services the answer gives no price for: never listed at 0
   for (const ShipmentEstimate& s : answer.ShipmentEstimates) {
     if (!s.TotalPriceGiven) {
-      unpriced += (unpriced.empty() ? "" : ", ") + s.ServiceID;
+      unpriced.push_back(s.ServiceID);
       continue;
     }
     shipping::Rate r;
@@ -84,11 +84,7 @@ shipping::Rates MapFullEstimate(const GetFullEstimateResponseContainer& answer) 
     for (const OptionPrice& o : s.OptionPrices) detail(o.Amount, o.ID);
     out.Rates.push_back(std::move(r));
   }
-  if (!unpriced.empty()) {
-    shipping::Error entry;
-    entry.Description = "the answer gives no price for " + unpriced + "; left out of the rates";
-    out.Errors.push_back(std::move(entry));
-  }
+  if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
   if (out.Errors.empty() && out.Rates.empty()) {
     shipping::Error entry;
     entry.Description = std::string(kEmptyEstimate);

@@ -16,6 +16,15 @@ const json::Fields<shipping::Transaction>& Transaction::JsonFields() {
   return f;
 }
 
+Error UnpricedServicesEntry(const std::vector<std::string>& services) {
+  std::string names;
+  for (const std::string& s : services) {
+    if (!names.empty()) names += ", ";
+    names += s;
+  }
+  return {"", "the answer gives no price for " + names + "; left out of the rates", "Warning"};
+}
+
 const json::Fields<shipping::Error>& Error::JsonFields() {
   static const json::Fields<shipping::Error> f = {
       ZV_FIELD(shipping::Error, Code, "code"),

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "json/fields.h"
 #include "json/value.h"
@@ -33,6 +34,11 @@ struct Error {
   std::string Type;
   static const json::Fields<Error>& JsonFields();
 };
+
+// The one entry of a rate answer that quoted services without a price: they
+// are left out of the rates, never listed at 0. `services` names each as the
+// caller will recognise it ("Ground (C)"). Type "Warning".
+Error UnpricedServicesEntry(const std::vector<std::string>& services);
 
 struct RateDetail {
   double Amount = 0;

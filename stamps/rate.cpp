@@ -232,12 +232,11 @@ shipping::Rates MapRates(const GetRatesResponse& answer, const std::vector<std::
   shipping::Rates out;
   out.Errors.MakePresent();
   out.Rates.MakePresent();
-  std::string unpriced;  // the services the answer gives no price for
+  std::vector<std::string> unpriced;  // the services the answer gives no price for
   for (const RateV14& r : answer.Rates) {
     // A service without its price is not quoted (at 0 or at its add-ons).
     if (!r.HasAmount) {
-      if (!unpriced.empty()) unpriced += ", ";
-      unpriced += ServiceName(r.ServiceType) + " (" + r.ServiceType + ")";
+      unpriced.push_back(ServiceName(r.ServiceType) + " (" + r.ServiceType + ")");
       continue;
     }
     shipping::Rate rate;
@@ -257,8 +256,7 @@ shipping::Rates MapRates(const GetRatesResponse& answer, const std::vector<std::
     }
     out.Rates.push_back(std::move(rate));
   }
-  if (!unpriced.empty())
-    out.Errors.push_back(ErrorEntry("the answer gives no price for " + unpriced + "; left out of the rates"));
+  if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
   return out;
 }
 

@@ -56,16 +56,6 @@ std::string ServiceNamed(const std::string& description, const std::string& code
   return description + " (service " + code + ")";
 }
 
-// The one entry naming the services an answer gave no price for.
-std::string UnpricedText(const std::vector<std::string>& services) {
-  std::string text = "the carrier gave no price for ";
-  for (size_t i = 0; i < services.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += services[i];
-  }
-  text += services.size() == 1 ? "; it is left out of the rates" : "; they are left out of the rates";
-  return text;
-}
 
 }  // namespace
 
@@ -285,7 +275,7 @@ shipping::Rates MapRateResponse(const rating::RateResponse& answer) {
     SetRateDetails(rate, s);
     out.Rates.push_back(std::move(rate));
   }
-  if (!unpriced.empty()) out.Errors.push_back(ErrorEntry(UnpricedText(unpriced)));
+  if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
   return out;
 }
 
@@ -350,7 +340,7 @@ shipping::Rates MapFreightRateResponse(const freight::FreightRateResponse& answe
   shipping::Rates out;
   if (!answer.HasMonetaryValue) {
     const std::string service = ServiceNamed(FreightServiceName(answer.ServiceCode), answer.ServiceCode);
-    out.Errors.push_back(ErrorEntry(UnpricedText({service})));
+    out.Errors.push_back(shipping::UnpricedServicesEntry({service}));
     return out;
   }
   shipping::Rate rate;

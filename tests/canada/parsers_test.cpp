@@ -77,7 +77,7 @@ TEST(CanadaAnswers, QuotesWithoutAPriceAreLeftOut) {
     EXPECT_EQ(codes, c.codes) << c.name;
     EXPECT_EQ(unpriced, c.unpriced) << c.name;
   }
-  EXPECT_EQ(UnpricedServices({"S B (B)", "S C (C)"}).Description,
+  EXPECT_EQ(shipping::UnpricedServicesEntry({"S B (B)", "S C (C)"}).Description,
             "the answer gives no price for S B (B), S C (C); left out of the rates");
 }
 

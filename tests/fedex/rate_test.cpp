@@ -391,7 +391,7 @@ TEST(FedexRateReply, PricedAndUnpricedServices) {
       end -= close - at;
     }
   }
-  const std::string left_out(kUnpricedServices);
+  auto left_out = [](std::string names) { return "the answer gives no price for " + names + "; left out of the rates"; };
   struct Case {
     const char* name;
     std::string reply;
@@ -402,17 +402,17 @@ TEST(FedexRateReply, PricedAndUnpricedServices) {
       {"a stated 0.00 is a price", reply(service("A", detail(zero))), {"A=0"}, {}},
       {"an empty price reads as 0 as every empty number", reply(service("A", detail(empty))), {"A=0"}, {}},
       {"no charge: left out", reply(service("A", detail(priced)) + service("B", detail(net_freight_only))), {"A=14.25"},
-       {left_out + "B"}},
+       {left_out("B")}},
       {"a charge without amount: left out", reply(service("B", detail(no_amount)) + service("A", detail(priced))),
-       {"A=14.25"}, {left_out + "B"}},
+       {"A=14.25"}, {left_out("B")}},
       {"each service named once, in reply order",
        reply(service("C", detail("") + detail("")) + service("A", detail(zero)) + service("B", detail(""))),
-       {"A=0"}, {left_out + "C, B"}},
-      {"nothing priced: only the entry", reply(service("C", detail(""))), {}, {left_out + "C"}},
+       {"A=0"}, {left_out("C, B")}},
+      {"nothing priced: only the entry", reply(service("C", detail(""))), {}, {left_out("C")}},
       {"recorded answer without the first service's charge", recorded,
        {"PRIORITY_OVERNIGHT=296.55", "STANDARD_OVERNIGHT=269.7", "FEDEX_2_DAY=252.75", "FEDEX_EXPRESS_SAVER=162.09",
         "FEDEX_GROUND=76.84"},
-       {"The origin state/province code has been changed.", left_out + "FIRST_OVERNIGHT"}},
+       {"The origin state/province code has been changed.", left_out("FIRST_OVERNIGHT")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

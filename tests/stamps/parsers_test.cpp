@@ -279,7 +279,7 @@ TEST(StampsRates, ServicesWithoutAPriceAreLeftOut) {
     } else {
       ASSERT_EQ(rates.Errors.size(), 1u);
       EXPECT_EQ(rates.Errors[0].Description, c.entry);
-      EXPECT_EQ(rates.Errors[0].Type, "");
+      EXPECT_EQ(rates.Errors[0].Type, "Warning");
     }
   }
 }

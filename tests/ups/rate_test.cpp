@@ -342,15 +342,15 @@ TEST(UpsRateAnswer, ServicesWithoutPriceAreLeftOut) {
        {{"03", 0}},
        ""},
       {"no TotalCharges", shipment("03", priced) + shipment("01", ""), {{"03", 12.3}},
-       "the carrier gave no price for UPS Next Day Air (service 01); it is left out of the rates"},
+       "the answer gives no price for UPS Next Day Air (service 01); left out of the rates"},
       {"TotalCharges without MonetaryValue",
        shipment("02", "<TotalCharges><CurrencyCode>USD</CurrencyCode></TotalCharges>") + shipment("03", priced) +
            shipment("99", ""),
        {{"03", 12.3}},
-       "the carrier gave no price for UPS 2nd Day Air (service 02), Unknown service code (service 99); they are "
-       "left out of the rates"},
-      {"none priced", shipment("01", ""), {}, "the carrier gave no price for UPS Next Day Air (service 01); it is "
-                                              "left out of the rates"},
+       "the answer gives no price for UPS 2nd Day Air (service 02), Unknown service code (service 99); left out of "
+       "the rates"},
+      {"none priced", shipment("01", ""), {}, "the answer gives no price for UPS Next Day Air (service 01); left "
+                                              "out of the rates"},
       // An empty number element reads as 0, as every empty number of the
       // answer does.
       {"empty MonetaryValue",
@@ -469,7 +469,7 @@ TEST(UpsFreightAnswer, NoTotalIsNoQuote) {
     EXPECT_FALSE(rates.Rates.present());
     ASSERT_EQ(rates.Errors.size(), 1u);
     EXPECT_EQ(rates.Errors[0].Description,
-              "the carrier gave no price for UPS Freight LTL (service 308); it is left out of the rates");
+              "the answer gives no price for UPS Freight LTL (service 308); left out of the rates");
   }
 }
 
