@@ -245,7 +245,7 @@ TEST_F(FedexEndToEnd, NonFiniteChargeKeepsTheBooking) {
   EXPECT_EQ(r.str(r.data()["tracking_number"]), "N1");
   EXPECT_EQ(r.str(r.data()["packages"][0]["label"]), "aW1n");
   EXPECT_EQ(r.data()["charges"].GetDouble(), 0);
-  EXPECT_EQ(r.data()["billing_weight"].GetDouble(), 0);
+  EXPECT_FALSE(r.data().HasMember("billing_weight")) << r.text;  // 0, so left out
   ASSERT_EQ(r.error_count(), 2u) << r.text;
   EXPECT_NE(r.error(0).find("\"NaN\""), std::string::npos) << r.error(0);
   EXPECT_NE(r.error(1).find("\"Infinity\""), std::string::npos) << r.error(1);
