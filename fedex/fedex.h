@@ -207,6 +207,10 @@ bool CheckReply(const xml::Node& root, std::string_view local_name, const Servic
 // finite number (NaN and infinities included) fails (message in *error) and
 // the reply is not read.
 std::optional<double> ReadAmount(const xml::Node& n, std::string* error);
+// A service's price: as ReadAmount, but a present element without a number
+// (empty or blank) fails too, so no service is quoted at a price of 0 the
+// carrier did not give.
+std::optional<double> ReadPrice(const xml::Node& n, std::string* error);
 std::optional<int64_t> ReadCount(const xml::Node& n, std::string* error);
 // true/false (also 1/0); absent or empty read as false; other text fails.
 std::optional<bool> ReadFlag(const xml::Node& n, std::string* error);

@@ -400,7 +400,6 @@ TEST(FedexRateReply, PricedAndUnpricedServices) {
   } cases[] = {
       {"priced", reply(service("A", detail(priced))), {"A=14.25"}, {}},
       {"a stated 0.00 is a price", reply(service("A", detail(zero))), {"A=0"}, {}},
-      {"an empty price reads as 0 as every empty number", reply(service("A", detail(empty))), {"A=0"}, {}},
       {"no charge: left out", reply(service("A", detail(priced)) + service("B", detail(net_freight_only))), {"A=14.25"},
        {left_out("B")}},
       {"a charge without amount: left out", reply(service("B", detail(no_amount)) + service("A", detail(priced))),
@@ -430,6 +429,11 @@ TEST(FedexRateReply, PricedAndUnpricedServices) {
         EXPECT_EQ(r.RateDetail.items()[0].Amount, 0);
       }
   }
+  // An empty price is no number: the reply does not read (other empty
+  // numbers of the reply still read as 0).
+  std::string error;
+  EXPECT_FALSE(rating::RateReply::Decode(test::ReplyContent(reply(service("A", detail(empty)))), &error));
+  EXPECT_NE(error.find("cannot read \"\""), std::string::npos) << error;
 }
 
 // An answer that quotes nothing and says nothing is an entry, not "no rates".

@@ -351,13 +351,6 @@ TEST(UpsRateAnswer, ServicesWithoutPriceAreLeftOut) {
        "the rates"},
       {"none priced", shipment("01", ""), {}, "the answer gives no price for UPS Next Day Air (service 01); left "
                                               "out of the rates"},
-      // An empty number element reads as 0, as every empty number of the
-      // answer does.
-      {"empty MonetaryValue",
-       shipment("12", "<TotalCharges><CurrencyCode>USD</CurrencyCode><MonetaryValue></MonetaryValue>"
-                      "</TotalCharges>"),
-       {{"12", 0}},
-       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,6 +374,18 @@ TEST(UpsRateAnswer, ServicesWithoutPriceAreLeftOut) {
       EXPECT_EQ(rates.Errors[0].Description, c.entry);
       EXPECT_EQ(rates.Errors[0].Code, "");
     }
+  }
+  // An empty price is no number: the answer does not read (other empty
+  // numbers of the answer still read as 0).
+  for (const char* value : {"", "  "}) {
+    auto doc = xml::Document::Parse("<RateResponse xmlns=\"http://www.ups.com/XMLSchema/XOLTWS/Rate/v1.1\">" +
+                                    shipment("12", std::string("<TotalCharges><MonetaryValue>") + value +
+                                                       "</MonetaryValue></TotalCharges>") +
+                                    "</RateResponse>");
+    ASSERT_TRUE(doc);
+    std::string error;
+    EXPECT_FALSE(rating::RateResponse::Decode(doc->Root(), &error));
+    EXPECT_EQ(error, "cannot read \"" + std::string(value) + "\" of <MonetaryValue> as a number");
   }
 }
 

@@ -4,11 +4,11 @@ namespace zv::fedex::rating {
 
 namespace {
 
-bool ReadMoney(const xml::Node& n, Money* out, std::string* error) {
+bool ReadMoney(const xml::Node& n, Money* out, std::string* error, bool price = false) {
   out->Present = n.exists();
   out->Currency = n.Text("Currency");
   out->HasAmount = n.Child("Amount").exists();
-  auto v = ReadAmount(n.Child("Amount"), error);
+  auto v = price ? ReadPrice(n.Child("Amount"), error) : ReadAmount(n.Child("Amount"), error);
   if (!v) return false;
   out->Amount = *v;
   return true;
@@ -28,7 +28,7 @@ bool ReadShipmentRateDetail(const xml::Node& n, ShipmentRateDetail* d, std::stri
   if (!ReadWeight(n.Child("TotalBillingWeight"), &d->TotalBillingWeight, error) ||
       !ReadMoney(n.Child("TotalBaseCharge"), &d->TotalBaseCharge, error) ||
       !ReadMoney(n.Child("TotalNetFreight"), &d->TotalNetFreight, error) ||
-      !ReadMoney(n.Child("TotalNetFedExCharge"), &d->TotalNetFedExCharge, error) ||
+      !ReadMoney(n.Child("TotalNetFedExCharge"), &d->TotalNetFedExCharge, error, /*price=*/true) ||
       !ReadMoney(n.Child("TotalDutiesAndTaxes"), &d->TotalDutiesAndTaxes, error))
     return false;
   for (const xml::Node& s : n.Children("Surcharges")) {

@@ -10,7 +10,7 @@ std::optional<FreightRateResponse> FreightRateResponse::Decode(const xml::Node& 
   r.ServiceCode = root.Text("Service/Code");
   r.CurrencyCode = root.Text("TotalShipmentCharge/CurrencyCode");
   r.HasMonetaryValue = root.Path("TotalShipmentCharge/MonetaryValue").exists();
-  auto total = ReadAmount(root.Path("TotalShipmentCharge/MonetaryValue"), error);
+  auto total = ReadPrice(root.Path("TotalShipmentCharge/MonetaryValue"), error);
   if (!total) return std::nullopt;
   r.MonetaryValue = *total;
   auto weight = ReadAmount(root.Path("BillableShipmentWeight/Value"), error);
