@@ -215,6 +215,9 @@ TEST(EVSAnswer, Mapping) {
       {"a postage that is not a number keeps the label",
        "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage>SUkq</LabelImage><Postage>8,76</Postage></eVSResponse>",
        "TIF", {{{"", "as a number", ""}}, 0, "42", true, "SUkq", "image/tiff"}},
+      {"a postage that is not finite is no number either",
+       "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage>SUkq</LabelImage><Postage>NaN</Postage></eVSResponse>",
+       "TIF", {{{"", "as a number", ""}}, 0, "42", true, "SUkq", "image/tiff"}},
       {"postage and extra services, to the cent",
        "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage>SUkq</LabelImage><Postage>7.10</Postage>"
        "<ExtraServices><ExtraService><ServiceID>100</ServiceID><Price>2.20</Price></ExtraService>"
