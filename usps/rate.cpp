@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -50,6 +51,59 @@ shipping::Error PartlyQuoted(const std::string& name, const std::string& id, siz
               " packages; it is left out",
           ""};
 }
+
+// A service's quotes summed across the packages of an answer. A service is
+// its id together with its cleaned name (one USPS CLASSID can stand for
+// several services: a letter, a large envelope and a parcel are all CLASSID
+// 0); a package that quotes the same service twice keeps both, matched by
+// their order. A service is priced for the shipment only when every package
+// quoted it, at the sum of its prices in cents (3.05 + 2.56 is 5.61, not
+// 5.609999999999999): a partial sum would undercharge.
+class ServiceSums {
+ public:
+  // Called before the quotes of each package.
+  void NextPackage() { seen_.clear(); }
+  // One quote of the current package. `rate` is the rate as first quoted
+  // (its Rate the price); `further`, when given, reshapes the kept rate once
+  // a later package adds to it (its Rate already the sum).
+  void Add(const std::string& id, const std::string& name, shipping::Rate rate,
+           const std::function<void(shipping::Rate&)>& further = {}) {
+    size_t nth = seen_[{id, name}]++;
+    auto key = std::make_tuple(id, name, nth);
+    auto it = index_.find(key);
+    if (it == index_.end()) {
+      index_.emplace(std::move(key), table_.size());
+      table_.push_back({name, id, std::move(rate), 1});
+      return;
+    }
+    Quoted& stored = table_[it->second];
+    stored.Rate.Rate = std::round((stored.Rate.Rate + rate.Rate) * 100) / 100;
+    if (further) further(stored.Rate);
+    ++stored.Packages;
+  }
+  // The services quoted for all `packages` become rates, in the order first
+  // quoted; each other one an entry naming it by `id_label` ("CLASSID").
+  void Report(size_t packages, std::string_view id_label, shipping::Rates& out) {
+    for (Quoted& q : table_) {
+      if (q.Packages == packages) {
+        out.Rates.push_back(std::move(q.Rate));
+      } else {
+        out.Errors.push_back(PartlyQuoted(q.Name, std::string(id_label) + " " + q.ID, q.Packages, packages));
+      }
+    }
+  }
+
+ private:
+  struct Quoted {
+    std::string Name;
+    std::string ID;
+    shipping::Rate Rate;
+    size_t Packages = 0;
+  };
+  std::vector<Quoted> table_;  // in the order first quoted
+  std::map<std::tuple<std::string, std::string, size_t>, size_t> index_;
+  std::map<std::pair<std::string, std::string>, size_t> seen_;  // occurrences in the current package
+};
 
 // The services quoted without a price, each named once in the order met;
 // one entry names them all.
@@ -117,20 +171,10 @@ shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSErro
   shipping::Rates out;
   if (NotARateAnswer(answer.Root, "RateV4Response", out)) return out;
   const bool commercial = service == "ONLINE";
-  // One quote per service and package. A service is its CLASSID together
-  // with its cleaned name: one CLASSID can stand for several services (a
-  // letter, a large envelope and a parcel are all CLASSID 0). A package that
-  // quotes the same service twice keeps both, matched by their order.
-  struct Quoted {
-    std::string Name;
-    shipping::Rate Rate;
-    size_t Packages = 0;
-  };
-  std::vector<Quoted> table;  // in the order first quoted
-  std::map<std::tuple<std::string, std::string, size_t>, size_t> index;
+  ServiceSums sums;
   Unpriced unpriced;
   for (const domestic::Package& pkg : answer.Packages) {
-    std::map<std::pair<std::string, std::string>, size_t> seen;  // occurrences in this package
+    sums.NextPackage();
     for (const domestic::Postage& q : pkg.Postage) {
       std::string name = SanatizeUSPSDesc(q.MailService);
       // Negotiated prices where the carrier gives one; a service without a
@@ -142,50 +186,28 @@ shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSErro
         unpriced.Add(name + " (CLASSID " + q.CLASSID + ")");
         continue;
       }
-      size_t nth = seen[{q.CLASSID, name}]++;
-      auto key = std::make_tuple(q.CLASSID, name, nth);
-      auto it = index.find(key);
-      if (it == index.end()) {
-        Quoted one;
-        one.Name = name;
-        one.Packages = 1;
-        shipping::Rate& r = one.Rate;
-        r.Desc = name;
-        r.Rate = price;
-        r.Currency = "USD";
-        r.ServiceCode = q.CLASSID;
-        r.EstDeliveryTime = q.CommitmentDate;
-        if (q.ServiceInformation == "MoneyBackGuarantee") r.Guaranteed = true;
-        else if (q.ServiceInformation == "NoGuarantee") r.Guaranteed = false;
-        index.emplace(std::move(key), table.size());
-        table.push_back(std::move(one));
-      } else {
-        // The same service for a further package: the sum, without the
-        // per-package estimate and guarantee.
-        Quoted& stored = table[it->second];
-        shipping::Rate r;
-        r.Desc = UnescapeHTML(stored.Rate.Desc);
-        // Prices are in cents: the sum is, too (3.05 + 2.56 is 5.61, not
-        // 5.609999999999999).
-        r.Rate = std::round((stored.Rate.Rate + price) * 100) / 100;
-        r.Currency = "USD";
-        r.ServiceCode = q.CLASSID;
-        stored.Rate = std::move(r);
-        ++stored.Packages;
-      }
+      shipping::Rate r;
+      r.Desc = name;
+      r.Rate = price;
+      r.Currency = "USD";
+      r.ServiceCode = q.CLASSID;
+      r.EstDeliveryTime = q.CommitmentDate;
+      if (q.ServiceInformation == "MoneyBackGuarantee") r.Guaranteed = true;
+      else if (q.ServiceInformation == "NoGuarantee") r.Guaranteed = false;
+      // A further package adds to the sum, without the per-package estimate
+      // and guarantee.
+      sums.Add(q.CLASSID, name, std::move(r), [](shipping::Rate& sum) {
+        shipping::Rate plain;
+        plain.Desc = UnescapeHTML(sum.Desc);
+        plain.Rate = sum.Rate;
+        plain.Currency = "USD";
+        plain.ServiceCode = sum.ServiceCode;
+        sum = std::move(plain);
+      });
     }
     if (pkg.Error) out.Errors.push_back(InlineError(*pkg.Error));
   }
-  // A service quoted for only some of the packages has no price for the
-  // shipment: a partial sum would undercharge.
-  const size_t packages = answer.Packages.size();
-  for (auto& q : table) {
-    if (q.Packages == packages) {
-      out.Rates.push_back(std::move(q.Rate));
-      continue;
-    }
-    out.Errors.push_back(PartlyQuoted(q.Name, "CLASSID " + q.Rate.ServiceCode, q.Packages, packages));
-  }
+  sums.Report(answer.Packages.size(), "CLASSID", out);
   unpriced.Report(commercial ? "quoted without a price (no CommercialRate, and a Rate of 0.00 or none)"
                              : "quoted without a retail price (a Rate of 0.00 or none)",
                   out);
@@ -222,16 +244,11 @@ shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, c
   // is priced for the shipment only when every package is quoted for it, at
   // the sum of its prices. A package quoting the same service twice keeps
   // both, matched by their order.
-  struct Quoted {
-    shipping::Rate Rate;
-    size_t Packages = 0;
-  };
-  std::vector<Quoted> table;  // in the order first quoted
-  std::map<std::tuple<std::string, std::string, size_t>, size_t> index;
+  ServiceSums sums;
   Unpriced unpriced;
   for (const international::IntRespPackage& pkg : answer.Packages) {
     if (pkg.Error) out.Errors.push_back(InlineError(*pkg.Error));
-    std::map<std::pair<std::string, std::string>, size_t> seen;  // occurrences in this package
+    sums.NextPackage();
     for (const international::Service& s : pkg.Services) {
       // A refused service has no price (its Postage reads 0): its reasons
       // are the entries.
@@ -244,35 +261,16 @@ shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, c
         unpriced.Add(name + " (ID " + s.ID + ")");
         continue;
       }
-      size_t nth = seen[{s.ID, name}]++;
-      auto key = std::make_tuple(s.ID, name, nth);
-      auto it = index.find(key);
-      if (it == index.end()) {
-        Quoted one;
-        one.Packages = 1;
-        shipping::Rate& r = one.Rate;
-        r.Desc = name;
-        r.Rate = s.Postage;
-        r.Currency = "USD";
-        r.ServiceCode = s.ID;
-        r.PackageType = s.MailType;
-        index.emplace(std::move(key), table.size());
-        table.push_back(std::move(one));
-      } else {
-        Quoted& stored = table[it->second];
-        stored.Rate.Rate = std::round((stored.Rate.Rate + s.Postage) * 100) / 100;  // in cents
-        ++stored.Packages;
-      }
+      shipping::Rate r;
+      r.Desc = name;
+      r.Rate = s.Postage;
+      r.Currency = "USD";
+      r.ServiceCode = s.ID;
+      r.PackageType = s.MailType;
+      sums.Add(s.ID, name, std::move(r));
     }
   }
-  const size_t packages = answer.Packages.size();
-  for (auto& q : table) {
-    if (q.Packages == packages) {
-      out.Rates.push_back(std::move(q.Rate));
-      continue;
-    }
-    out.Errors.push_back(PartlyQuoted(q.Rate.Desc, "ID " + q.Rate.ServiceCode, q.Packages, packages));
-  }
+  sums.Report(answer.Packages.size(), "ID", out);
   unpriced.Report("quoted without a price (no Postage)", out);
   NothingQuoted(out);
   return out;
