@@ -274,6 +274,18 @@ shipping::Error NothingFoundEntry(const Reply& reply) {
   return AnsweredNothingEntry();
 }
 
+// The entries of a reply to an operation that changes something and brings
+// nothing back but its notifications (a void, a SmartPost close): the
+// notifications, "answered nothing" (followed by transport::kMayHaveActed)
+// for a reply that holds none, and the severity of a refusal that says no
+// reason.
+template <class Reply>
+void AppendChangeReplyEntries(json::List<shipping::Error>& errors, const Reply& reply) {
+  AppendNotificationErrors(errors, reply.Notifications, NotificationRule::kAllTrimmed);
+  if (AnsweredNothing(reply)) errors.push_back(UnconfirmedEntry(kAnsweredNothing));
+  if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications)) errors.push_back(std::move(*refused));
+}
+
 // One SOAP exchange decoded into the reply record Reply (which has a static
 // Decode(root, &error)). An empty answer, or an envelope with an empty Body,
 // gives a default (empty) Reply; each operation then says that the answer

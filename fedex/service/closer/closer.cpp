@@ -74,10 +74,7 @@ shipping::CreateManifestResponse MapGroundCloseReply(const GroundCloseDocumentsR
 
 shipping::CreateManifestResponse MapSmartPostCloseReply(const SmartPostCloseReply& reply) {
   shipping::CreateManifestResponse out;
-  AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kAllTrimmed);
-  if (AnsweredNothing(reply)) out.Errors.push_back(UnconfirmedEntry(kAnsweredNothing));
-  if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications))
-    out.Errors.push_back(std::move(*refused));
+  AppendChangeReplyEntries(out.Errors, reply);
   return out;
 }
 

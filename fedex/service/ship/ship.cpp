@@ -446,10 +446,7 @@ std::optional<ShipmentReply> ShipmentReply::Decode(const xml::Node& root, std::s
 
 shipping::VoidShipment MapShipmentReply(const ShipmentReply& reply) {
   shipping::VoidShipment out;
-  AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kAllTrimmed);
-  if (AnsweredNothing(reply)) out.Errors.push_back(UnconfirmedEntry(kAnsweredNothing));
-  if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications))
-    out.Errors.push_back(std::move(*refused));
+  AppendChangeReplyEntries(out.Errors, reply);
   return out;
 }
 
