@@ -283,7 +283,8 @@ template <class Reply>
 void AppendChangeReplyEntries(json::List<shipping::Error>& errors, const Reply& reply) {
   AppendNotificationErrors(errors, reply.Notifications, NotificationRule::kAllTrimmed);
   if (AnsweredNothing(reply)) errors.push_back(UnconfirmedEntry(kAnsweredNothing));
-  if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications)) errors.push_back(std::move(*refused));
+  if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications))
+    errors.push_back(std::move(*refused));
 }
 
 // One SOAP exchange decoded into the reply record Reply (which has a static
