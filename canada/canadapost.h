@@ -138,7 +138,7 @@ std::optional<NonContractShipmentInfo> ReadNonContractShipmentInfo(std::string_v
 std::optional<double> ReadReceiptCharge(std::string_view body, std::string* error);
 
 // The entry of a shipment whose answer links no label.
-inline constexpr std::string_view kNoLabelSent = "the carrier sent no label";
+inline constexpr std::string_view kNoLabelSent = shipping::kSentNoLabel;
 
 // True when a link may be fetched with the account's credentials: https,
 // and the same host and port as `base_url` (the host the shipment went to).

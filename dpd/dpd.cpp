@@ -199,9 +199,8 @@ std::string LabelRefusalFrom(std::string_view label_answer) {
 }
 
 std::optional<int64_t> TotalWeight(const shipping::Params& p) {
-  // The limit is 2^63: the first whole number that no int64_t holds.
-  constexpr double kLimit = 9223372036854775808.0;
-  auto fits = [&](double w) { return std::isfinite(w) && w >= 0 && std::ceil(w) < kLimit; };
+  // Rounded up to whole pounds, which must still fit a 64-bit count.
+  auto fits = [](double w) { return helpers::FitsWholeCount(w) && helpers::FitsWholeCount(std::ceil(w)); };
   double weight = 0;
   for (const auto& pkg : p.Packages) {
     if (!fits(pkg.Weight)) return std::nullopt;

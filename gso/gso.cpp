@@ -138,7 +138,7 @@ shipping::Shipment MapShipment(const gsows::Reply<gsows::SubmitShipmentResponse>
     out.Errors.push_back(
         {"", transport::MayHaveActed("the carrier's answer holds neither a tracking number nor a label"), "Error"});
   else if (!refused && pkg.Label.empty())
-    out.Errors.push_back({"", "the carrier sent no label", "Error"});
+    out.Errors.push_back({"", std::string(shipping::kSentNoLabel), "Error"});
   for (const std::string& why : a.Unreadable) out.Errors.push_back({"", why, "Warning"});
   out.Packages.push_back(std::move(pkg));
   return out;

@@ -113,11 +113,17 @@ std::string GetMimeType(std::string_view base64) {
 
 bool IsBase64(std::string_view text) { return DecodeBase64(text).has_value(); }
 
-std::optional<std::pair<int64_t, int64_t>> WeightToLbsOunces(double pounds) {
+double RoundCents(double amount) { return std::round(amount * 100) / 100; }
+
+bool FitsWholeCount(double value) {
   // 2^63: the first whole number a 64-bit count cannot hold. Converting a
   // double outside the range is undefined, so it is refused before.
   constexpr double kLimit = 9223372036854775808.0;
-  if (!std::isfinite(pounds) || pounds < 0 || pounds >= kLimit) return std::nullopt;
+  return std::isfinite(value) && value >= 0 && value < kLimit;
+}
+
+std::optional<std::pair<int64_t, int64_t>> WeightToLbsOunces(double pounds) {
+  if (!FitsWholeCount(pounds)) return std::nullopt;
   double whole = std::floor(pounds);
   double ounces = std::ceil((pounds - whole) * 16);
   auto lb = static_cast<int64_t>(whole);

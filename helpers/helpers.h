@@ -47,6 +47,12 @@ bool IsBase64(std::string_view text);
 // for a weight that has no such form: negative, not finite (NaN, infinity)
 // or too large for a 64-bit count of pounds.
 std::optional<std::pair<int64_t, int64_t>> WeightToLbsOunces(double pounds);
+// A number that converts to a 64-bit count without undefined behaviour:
+// finite, not negative, below 2^63.
+bool FitsWholeCount(double value);
+// An amount of money brought to whole cents (3.05 + 2.56 is 5.61, not
+// 5.609999999999999).
+double RoundCents(double amount);
 // The entry of a request refused before sending because a weight it would
 // send as a whole number has none (negative, not finite, too large).
 inline constexpr std::string_view kWeightOutOfRange = "weight out of range";

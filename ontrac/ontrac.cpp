@@ -385,7 +385,7 @@ std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, s
         out.Errors.push_back(
             CarrierError(transport::MayHaveActed("the carrier's answer holds no tracking number" + which)));
       else if (pkg.Label.empty())
-        out.Errors.push_back(CarrierError("the carrier sent no label" + which));
+        out.Errors.push_back(CarrierError(std::string(shipping::kSentNoLabel) + which));
     }
     out.Packages.push_back(std::move(pkg));
   }

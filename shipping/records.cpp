@@ -16,6 +16,10 @@ const json::Fields<shipping::Transaction>& Transaction::JsonFields() {
   return f;
 }
 
+std::string SentNoLabelFor(size_t package) {
+  return std::string(kSentNoLabel) + " for package " + std::to_string(package);
+}
+
 Error UnpricedServicesEntry(const std::vector<std::string>& services) {
   std::string names;
   for (const std::string& s : services) {

@@ -35,6 +35,12 @@ struct Error {
   static const json::Fields<Error>& JsonFields();
 };
 
+// What a shipment says of a package the carrier booked without sending its
+// label (the tracking number is kept); "... for package N" where a shipment
+// has several.
+inline constexpr std::string_view kSentNoLabel = "the carrier sent no label";
+std::string SentNoLabelFor(size_t package);
+
 // The one entry of a rate answer that quoted services without a price: they
 // are left out of the rates, never listed at 0. `services` names each as the
 // caller will recognise it ("Ground (C)"). Type "Warning".

@@ -118,7 +118,7 @@ std::string ProxyAddress(std::string_view host, int64_t port, std::string* error
 SOAPClient::SOAPClient(std::string url_, const SOAPProfile& profile) : url(std::move(url_)), profile_(&profile) {}
 
 std::string CallError::ChangeText() const {
-  return Unconfirmed ? transport::MayHaveActed(Message) : Message;
+  return transport::ChangeFailure(Message, Unconfirmed);
 }
 
 shipping::Transaction SOAPClient::LastTransaction(std::chrono::nanoseconds took) const {

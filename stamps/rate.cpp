@@ -39,7 +39,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-double RoundCents(double v) { return std::round(v * 100.0) / 100.0; }
 
 }  // namespace
 
@@ -251,7 +250,7 @@ shipping::Rates MapRates(const GetRatesResponse& answer, const std::vector<std::
       if (std::find(addons.begin(), addons.end(), a.AddOnType) == addons.end()) continue;
       if (std::find(priced.begin(), priced.end(), a.AddOnType) != priced.end()) continue;
       priced.push_back(a.AddOnType);
-      rate.Rate = RoundCents(rate.Rate + a.Amount);
+      rate.Rate = helpers::RoundCents(rate.Rate + a.Amount);
       rate.RateDetail.push_back({a.Amount, "USD", a.AddOnType});
     }
     out.Rates.push_back(std::move(rate));

@@ -45,9 +45,8 @@ bool SendsCustoms(const shipping::Params& p) { return p.ToCountry != p.ShipCount
 
 // A whole number of pieces: negative, non-finite and values beyond the
 // 64-bit range have none (and cutting them to an integer is undefined).
-bool QuantityFits(double q) { return std::isfinite(q) && q >= 0 && q < 9223372036854775808.0; }
+bool QuantityFits(double q) { return helpers::FitsWholeCount(q); }
 
-double RoundCents(double v) { return std::round(v * 100.0) / 100.0; }
 
 void AppendCustoms(xml::Element& req, const shipping::Params& p) {
   if (!SendsCustoms(p)) return;
@@ -137,7 +136,7 @@ std::optional<CreateIndiciumResponse> CreateIndiciumResponse::Decode(const xml::
     double sum = out.RateAmount;
     for (const xml::Node& a : rate.Child("AddOns").Children("AddOnV6")) sum += charges.Decimal(a, "Amount");
     out.ChargesRead = out.HasCharge && charges.ok();
-    out.Charges = out.ChargesRead ? RoundCents(sum) : 0;
+    out.Charges = out.ChargesRead ? helpers::RoundCents(sum) : 0;
     out.ChargeUnread = charges.failures;
     // The whole echo, for what else does not read.
     AnswerReader all;

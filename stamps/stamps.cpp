@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -63,13 +62,7 @@ void AnswerReader::Fail(std::string message) {
 
 double AnswerReader::Decimal(const xml::Node& n, std::string_view path) {
   std::string e;
-  xml::Node at = n.Path(path);
-  auto v = xml::ReadDecimal(at, &e);
-  if (v && !std::isfinite(*v)) {
-    // NaN and the infinities are no amount, weight or value.
-    v.reset();
-    e = "cannot read \"" + at.Text() + "\" as a number in element <" + at.Name() + ">";
-  }
+  auto v = xml::ReadDecimal(n.Path(path), &e);  // NaN and the infinities do not read
   if (!v) {
     Fail(e);
     return 0;

@@ -778,9 +778,11 @@ std::string MayHaveActed(std::string_view text) {
   return out;
 }
 
-std::string ChangeFailure(const HttpResponse& response) {
-  return response.RequestSent ? MayHaveActed(response.Error) : response.Error;
+std::string ChangeFailure(std::string_view error, bool may_have_acted) {
+  return may_have_acted ? MayHaveActed(error) : std::string(error);
 }
+
+std::string ChangeFailure(const HttpResponse& response) { return ChangeFailure(response.Error, response.RequestSent); }
 
 shipping::Transaction MakeTransaction(std::string url, std::string masked_request, const HttpResponse& response) {
   shipping::Transaction t;

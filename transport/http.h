@@ -95,6 +95,10 @@ inline constexpr std::string_view kAnsweredNothing = "the carrier answered nothi
 // text + kMayHaveActed.
 std::string MayHaveActed(std::string_view text);
 
+// `error` followed by kMayHaveActed when `may_have_acted`, as it is
+// otherwise: the one place that decides the wording.
+std::string ChangeFailure(std::string_view error, bool may_have_acted);
+
 // The failure text of a failed exchange (response.Error) for an operation
 // that books, buys or cancels: followed by kMayHaveActed when the request
 // was sent (response.RequestSent), as it is otherwise.

@@ -77,7 +77,7 @@ class ServiceSums {
       return;
     }
     Quoted& stored = table_[it->second];
-    stored.Rate.Rate = std::round((stored.Rate.Rate + rate.Rate) * 100) / 100;
+    stored.Rate.Rate = helpers::RoundCents(stored.Rate.Rate + rate.Rate);
     if (further) further(stored.Rate);
     ++stored.Packages;
   }

@@ -134,7 +134,7 @@ struct LabelAnswer {
 };
 
 // The entry beside a tracking number that came without its label.
-inline constexpr std::string_view kNoLabel = "the carrier sent no label";
+inline constexpr std::string_view kNoLabel = shipping::kSentNoLabel;
 
 // The media type of a label printed as `image_type`: ConvertLabelTypeToMIME,
 // and "image/tiff" for TIF / TIFF, which the carrier also prints.

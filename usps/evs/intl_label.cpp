@@ -34,7 +34,7 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::strin
   auto answer = international::ParseEVSIntlResponse(body, &why);
   // The label's charges: the postage and the insurance fee, to the cent; a
   // charge that cannot be read leaves them unknown (0, with the entry).
-  double charges = answer.ChargesRead ? Cents(answer.Postage + answer.InsuranceFee) : 0;
+  double charges = answer.ChargesRead ? helpers::RoundCents(answer.Postage + answer.InsuranceFee) : 0;
   if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, charges}, why, image_type, s)) {
     std::string err = AnswerFailure(s.Errors, why).Description;
     return {std::move(s), std::move(err)};

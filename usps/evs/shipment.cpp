@@ -106,7 +106,7 @@ shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_
   if (answer.PricesRead) {
     charges = answer.Postage;
     for (double price : answer.ExtraServicePrices) charges += price;
-    charges = Cents(charges);
+    charges = helpers::RoundCents(charges);
   }
   if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, charges}, why, image_type, s)) {
     // The carrier's own error says why; otherwise the reader does, and the

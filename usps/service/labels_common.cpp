@@ -162,7 +162,6 @@ shipping::Error AnswerFailure(const shipping::List<shipping::Error>& errors, std
   return UnconfirmedFailure(why);
 }
 
-double Cents(double amount) { return std::round(amount * 100) / 100; }
 
 bool AddReadLabel(const LabelAnswer& answer, const std::string& why, std::string_view image_type,
                   shipping::Shipment& into) {

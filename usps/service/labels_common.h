@@ -109,7 +109,5 @@ bool AddReadLabel(const LabelAnswer& answer, const std::string& why, std::string
 // transport::kMayHaveActed.
 shipping::Error AnswerFailure(const shipping::List<shipping::Error>& errors, std::string_view why);
 
-// Money is counted in cents: a sum of prices, rounded to the cent.
-double Cents(double amount);
 
 }  // namespace zv::usps

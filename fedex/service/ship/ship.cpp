@@ -496,7 +496,7 @@ void ApplyProcessShipmentReply(const ProcessShipmentReply& reply, shipping::Ship
       pkg.LabelFormat = helpers::ConvertLabelTypeToMIME(c.Label->ImageType);
       pkg.Label = c.Label->Parts.front();
     } else {
-      shipment.Errors.push_back(ErrorEntry("the carrier sent no label for package " + std::to_string(this_package)));
+      shipment.Errors.push_back(ErrorEntry(shipping::SentNoLabelFor(this_package)));
     }
     for (const ShippingDocument& d : c.PackageDocuments)
       if (d.HasParts()) pkg.Documents.push_back(ToDocument(d));

@@ -264,7 +264,7 @@ shipping::Shipment MapShipmentResponse(const ShipmentResponse& answer, const Pre
     pkg.LabelFormat = helpers::ConvertLabelTypeToMIME(result.LabelFormatCode);
     if (result.GraphicImage.empty()) {
       // Booked without a label: the package stays with its tracking number.
-      out.Errors.push_back(ErrorEntry("the carrier sent no label for package " + std::to_string(i + 1), "Error"));
+      out.Errors.push_back(ErrorEntry(shipping::SentNoLabelFor(i + 1), "Error"));
     } else if (shipment.PDF) {
       std::string why;
       std::optional<std::string> pdf = page4x6 ? helpers::TryImageTo4x6PDF(result.GraphicImage, &why)
