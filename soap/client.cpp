@@ -242,7 +242,7 @@ std::optional<CallError> SOAPClient::DecodeAnswer(const transport::HttpResponse&
   // unknown; only a fault is a plain answer.
   auto unconfirmed = [](std::string message) { return CallError{std::move(message), std::nullopt, true}; };
   if (!resp.ok()) {
-    if (!resp.PartialBody.empty()) last_response_ = resp.PartialBody;
+    last_response_ = resp.PartialBody;  // this exchange's, never an earlier answer
     return CallError{resp.Error, std::nullopt, resp.RequestSent};
   }
 

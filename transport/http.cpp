@@ -577,12 +577,16 @@ bool Transfer(CURL* h, const HttpRequest& req, const std::string& method, const 
   long code = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
   *status = code;
-  // Bytes of request written on the connection (curl counts them once the
-  // header is out); an answer's status line proves it too.
-  curl_off_t request_bytes = 0;
+  // The request went out once everything before it was done (connection,
+  // proxy tunnel, TLS handshake: curl's pre-transfer time) and bytes of it
+  // were written (curl counts them once the header is out) or an answer
+  // arrived. A proxy's CONNECT counts as request bytes too, so a tunnel the
+  // proxy refuses is told apart by the pre-transfer time, never reached.
   long request_size = 0;
-  if (curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &request_size) == CURLE_OK) request_bytes = request_size;
-  if (request_bytes > 0 || code > 0 || !out->body.empty()) *sent = true;
+  curl_off_t pretransfer_us = 0;
+  curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &request_size);
+  curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer_us);
+  if (pretransfer_us > 0 && (request_size > 0 || code > 0 || !out->body.empty())) *sent = true;
   char* loc = nullptr;
   if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &loc) == CURLE_OK && loc) *location = loc;
   // The handle must not keep pointers to this frame's buffers.

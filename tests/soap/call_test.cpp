@@ -174,6 +174,20 @@ TEST_F(SoapCallTest, AnswersOfEveryKind) {
   }
 }
 
+// A client used for a second call records that call's answer alone: an
+// exchange that failed before any answer leaves no earlier answer behind.
+TEST_F(SoapCallTest, AFailedCallRecordsNoEarlierAnswer) {
+  SOAPClient client = RatingClient();
+  mock_.Enqueue(Make(200, Fault::kNone, kRateReply));
+  ASSERT_FALSE(client.Call(kAction, RateRequest()));
+  ASSERT_FALSE(client.LastResponse().empty());
+  mock_.Enqueue(Make(200, Fault::kCloseNoAnswer));
+  auto err = client.Call(kAction, RateRequest());
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(err->Unconfirmed);
+  EXPECT_EQ(client.LastResponse(), "");
+}
+
 TEST_F(SoapCallTest, FaultKeepsItsParts) {
   mock_.Enqueue(500, kUPSFault);
   SOAPClient client(mock_.URL("/webservices/Track"), kUPSTracking);

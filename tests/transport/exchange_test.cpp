@@ -603,6 +603,8 @@ TEST_F(ProxyTest, HttpsThroughAProxyAsksForATunnel) {
   r.ProxyURL = ProxyURL();
   HttpResponse resp = Exchange(r);
   EXPECT_FALSE(resp.ok());
+  // The refused tunnel carried only the CONNECT: the request never went out.
+  EXPECT_FALSE(resp.RequestSent);
   ASSERT_EQ(proxy_.Requests().size(), 1u);
   EXPECT_EQ(proxy_.Requests()[0].Method, "CONNECT");
   EXPECT_EQ(proxy_.Requests()[0].Path, "127.0.0.1:" + std::to_string(mock_.Port()));
