@@ -106,17 +106,14 @@ class ServiceSums {
 };
 
 // The services quoted without a price, each named once in the order met;
-// one entry names them all.
+// one entry names them all (the one every adapter gives).
 class Unpriced {
  public:
   void Add(std::string service) {
     if (std::find(names_.begin(), names_.end(), service) == names_.end()) names_.push_back(std::move(service));
   }
-  void Report(std::string_view why, shipping::Rates& out) const {
-    if (names_.empty()) return;
-    std::string text = "left out, " + std::string(why) + ": ";
-    for (size_t i = 0; i < names_.size(); ++i) text += (i ? ", " : "") + names_[i];
-    out.Errors.push_back({"", std::move(text), ""});
+  void Report(shipping::Rates& out) const {
+    if (!names_.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(names_));
   }
 
  private:
@@ -208,9 +205,7 @@ shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSErro
     if (pkg.Error) out.Errors.push_back(InlineError(*pkg.Error));
   }
   sums.Report(answer.Packages.size(), "CLASSID", out);
-  unpriced.Report(commercial ? "quoted without a price (no CommercialRate, and a Rate of 0.00 or none)"
-                             : "quoted without a retail price (a Rate of 0.00 or none)",
-                  out);
+  unpriced.Report(out);
   if (!answer_error.Number.empty()) out.Errors.push_back(InlineError(answer_error));
   NothingQuoted(out);
   return out;
@@ -271,7 +266,7 @@ shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, c
     }
   }
   sums.Report(answer.Packages.size(), "ID", out);
-  unpriced.Report("quoted without a price (no Postage)", out);
+  unpriced.Report(out);
   NothingQuoted(out);
   return out;
 }

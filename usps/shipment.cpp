@@ -31,11 +31,6 @@ shipping::OpResult LabelCall(const std::string& api, const Record& record, bool 
 
 // A request refused before sending: its weight has no whole pounds and
 // ounces.
-shipping::OpResult RefuseWeight() {
-  shipping::OpResult result;
-  result.Response.Data = WeightOutOfRange();
-  return result;
-}
 
 // The domestic label (DeliveryConfirmationV4), on this call's own copy of
 // the parameters.

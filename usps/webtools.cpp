@@ -94,7 +94,7 @@ CallResult Post(const WireRequest& request, const std::string& url, bool timed) 
 
 std::string CallResult::ChangeError() const {
   if (ok()) return "";
-  return Sent ? transport::MayHaveActed(Error) : Error;
+  return transport::ChangeFailure(Error, Sent);
 }
 
 std::optional<xml::Document> ParseAnswer(std::string_view body, std::string* error) {

@@ -109,17 +109,17 @@ TEST(RateV4Answer, ServicesWithoutAPriceAreLeftOut) {
     size_t left_out;                  // services named in it
   } cases[] = {
       {"recorded: the Hold For Pickup services have no retail price", commercial_plus, "ALL", 26, {},
-       "without a retail price (a Rate of 0.00 or none): Priority Mail 2-Day Hold For Pickup (CLASSID 33), ", 18},
+       "the answer gives no price for Priority Mail 2-Day Hold For Pickup (CLASSID 33), ", 18},
       {"recorded: commercially each has its price", commercial_plus, "ONLINE", 44, {}, "", 0},
       {"retail: a price and no price",
        one(Quote("1", "P", "<Rate>7.5</Rate>") + Quote("2", "P Hold For Pickup", "<Rate>0.00</Rate>"
                                                                               "<CommercialRate>6</CommercialRate>") +
            Quote("3", "E", "")),
-       "ALL", 1, {"P=7.5"}, "P Hold For Pickup (CLASSID 2), E (CLASSID 3)", 2},
+       "ALL", 1, {"P=7.5"}, "P Hold For Pickup (CLASSID 2), E (CLASSID 3); left out of the rates", 2},
       {"commercial: no CommercialRate falls back to the Rate, and 0.00 there too is no price",
        one(Quote("1", "P", "<Rate>7.5</Rate><CommercialRate>0.00</CommercialRate>") +
            Quote("4", "G", "<Rate>0.00</Rate>") + Quote("6", "M", "<Rate>2.69</Rate>")),
-       "ONLINE", 2, {"P=7.5"}, "without a price (no CommercialRate, and a Rate of 0.00 or none): G (CLASSID 4)", 1},
+       "ONLINE", 2, {"P=7.5"}, "the answer gives no price for G (CLASSID 4); left out of the rates", 1},
       {"several packages: unpriced in one, so quoted for one of two",
        "<RateV4Response><Package ID=\"1\">" + Quote("1", "P", "<Rate>7.5</Rate>") +
            Quote("3", "E", "<Rate>30</Rate>") + "</Package><Package ID=\"2\">" +
@@ -136,7 +136,10 @@ TEST(RateV4Answer, ServicesWithoutAPriceAreLeftOut) {
     }
     std::vector<std::string> unpriced;
     for (const auto& e : rates.Errors)
-      if (e.Description.rfind("left out, ", 0) == 0) unpriced.push_back(e.Description);
+      if (e.Description.rfind("the answer gives no price for ", 0) == 0) {
+        EXPECT_EQ(e.Type, "Warning");
+        unpriced.push_back(e.Description);
+      }
     if (c.entry.empty()) {
       EXPECT_TRUE(unpriced.empty());
       continue;
@@ -362,7 +365,7 @@ TEST(IntlRateV2Answer, ErrorsComeFirstAndPackagesAddUpPerService) {
        "<IntlRateV2Response><Package ID=\"1\">" + IntlService("2", "A", "<Postage>10</Postage>") +
            IntlService("4", "GXG", "<MailType>Package</MailType>") + "</Package></IntlRateV2Response>",
        {"2 A=10 "},
-       {"80040B1A: top", ": left out, quoted without a price (no Postage): GXG (ID 4)"}},
+       {"80040B1A: top", ": the answer gives no price for GXG (ID 4); left out of the rates"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

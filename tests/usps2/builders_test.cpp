@@ -118,7 +118,7 @@ TEST(IntlLabelRequests, GoldenDocuments) {
   EXPECT_EQ(p.CustomsContentType, "SAMPLE");
   EXPECT_EQ(p.ImageType, "PDF");
 
-  EXPECT_EQ(international::BuildIntReq(p)->ToXML().Compact(),
+  EXPECT_EQ(international::BuildIntReq(p).value().ToXML().Compact(),
             R"(<PriorityMailIntlCertifyRequest USERID="u2"><Option></Option><Revision>2</Revision>)"
             R"(<ImageParameters></ImageParameters><FromFirstName></FromFirstName><FromMiddleInitial></FromMiddleInitial>)"
             R"(<FromLastName></FromLastName><FromFirm>ACME</FromFirm><FromAddress1> </FromAddress1>)"
@@ -141,7 +141,7 @@ TEST(IntlLabelRequests, GoldenDocuments) {
                 R"(<Height></Height><Girth></Girth><ExtraServices><ExtraService></ExtraService></ExtraServices>)"
                 R"(</PriorityMailIntlCertifyRequest>)");
 
-  EXPECT_EQ(international::BuildEMIReq(p)->ToXML().Compact(),
+  EXPECT_EQ(international::BuildEMIReq(p).value().ToXML().Compact(),
             R"(<ExpressMailIntlCertifyRequest USERID="u2"><Option></Option><Revision>2</Revision>)"
             R"(<ImageParameters></ImageParameters><FromFirstName></FromFirstName><FromMiddleInitial></FromMiddleInitial>)"
             R"(<FromLastName></FromLastName><FromFirm>ACME</FromFirm><FromAddress1> </FromAddress1>)"
@@ -163,7 +163,7 @@ TEST(IntlLabelRequests, GoldenDocuments) {
                 R"(<CommercialPrice></CommercialPrice><Size>REGULAR</Size><Length></Length><Width></Width>)"
                 R"(<Height></Height><Girth></Girth></ExpressMailIntlCertifyRequest>)");
 
-  EXPECT_EQ(international::BuildFCIReq(p)->ToXML().Compact(),
+  EXPECT_EQ(international::BuildFCIReq(p).value().ToXML().Compact(),
             R"(<FirstClassMailIntlCertifyRequest USERID="u2"><Option></Option><Revision>2</Revision>)"
             R"(<FromFirstName></FromFirstName><FromMiddleInitial></FromMiddleInitial><FromLastName></FromLastName>)"
             R"(<FromFirm>ACME</FromFirm><FromAddress1> </FromAddress1><FromAddress2>1 Main St</FromAddress2>)"
@@ -203,7 +203,7 @@ TEST(IntlLabelRequests, Rules) {
   for (const auto& c : cases) {
     auto p = P(c.params);
     international::ApplyIntlLabelDefaults(p);
-    std::string doc = international::BuildIntReq(p)->ToXML().Compact();
+    std::string doc = international::BuildIntReq(p).value().ToXML().Compact();
     for (const auto& f : c.fragments) EXPECT_NE(doc.find(f), std::string::npos) << c.params << ": " << f << "\n" << doc;
   }
   using Names = std::pair<std::string, std::string>;
@@ -320,7 +320,7 @@ const char* kEVSIntlParams =
 
 TEST(EVSIntlLabelRequests, GoldenDocuments) {
   auto p = P(kEVSIntlParams);
-  EXPECT_EQ(evs::BuildIntEVSPMIReq(p)->ToXML().Compact(),
+  EXPECT_EQ(evs::BuildIntEVSPMIReq(p).value().ToXML().Compact(),
             R"(<eVSPriorityMailIntlCertifyRequest USERID=""><Option></Option><Revision>2</Revision>)"
             R"(<ImageParameters></ImageParameters><FromFirstName></FromFirstName><FromMiddleInitial></FromMiddleInitial>)"
             R"(<FromLastName></FromLastName><FromFirm>ACME</FromFirm><FromAddress1> </FromAddress1>)"
@@ -339,7 +339,7 @@ TEST(EVSIntlLabelRequests, GoldenDocuments) {
                 R"(<ExtraServices><ExtraService>A</ExtraService><ExtraService>B</ExtraService></ExtraServices>)"
                 R"(<DestinationRateIndicator>N</DestinationRateIndicator></eVSPriorityMailIntlCertifyRequest>)");
 
-  EXPECT_EQ(evs::BuildIntEVSEMIReq(p)->ToXML().Compact(),
+  EXPECT_EQ(evs::BuildIntEVSEMIReq(p).value().ToXML().Compact(),
             R"(<eVSExpressMailIntlCertifyRequest USERID=""><Option></Option><Revision>2</Revision>)"
             R"(<ImageParameters></ImageParameters><FromFirstName></FromFirstName><FromMiddleInitial></FromMiddleInitial>)"
             R"(<FromLastName></FromLastName><FromFirm>ACME</FromFirm><FromAddress1> </FromAddress1>)"
@@ -365,7 +365,7 @@ TEST(EVSIntlLabelRequests, GoldenDocuments) {
                 R"(<MeterPaymentFlag></MeterPaymentFlag><DestinationRateIndicator>N</DestinationRateIndicator>)"
                 R"(</eVSExpressMailIntlCertifyRequest>)");
 
-  EXPECT_EQ(evs::BuildIntEVSFCIReq(p)->ToXML().Compact(),
+  EXPECT_EQ(evs::BuildIntEVSFCIReq(p).value().ToXML().Compact(),
             R"(<eVSFirstClassMailIntlCertifyRequest USERID=""><Option></Option><Revision>2</Revision>)"
             R"(<ImageParameters></ImageParameters><FromFirstName></FromFirstName><FromMiddleInitial></FromMiddleInitial>)"
             R"(<FromLastName></FromLastName><FromFirm>ACME</FromFirm><FromAddress1> </FromAddress1>)"
@@ -398,11 +398,11 @@ TEST(EVSIntlLabelRequests, Rules) {
        {"<ToFirstName></ToFirstName><ToLastName></ToLastName>", "<GrossPounds>3</GrossPounds><GrossOunces>0</GrossOunces>"}},
   };
   for (const auto& c : cases) {
-    std::string doc = evs::BuildIntEVSPMIReq(P(c.params))->ToXML().Compact();
+    std::string doc = evs::BuildIntEVSPMIReq(P(c.params)).value().ToXML().Compact();
     for (const auto& f : c.fragments) EXPECT_NE(doc.find(f), std::string::npos) << c.params << ": " << f << "\n" << doc;
   }
   // The First-Class request has no insurance element.
-  std::string fci = evs::BuildIntEVSFCIReq(P(kEVSIntlParams))->ToXML().Compact();
+  std::string fci = evs::BuildIntEVSFCIReq(P(kEVSIntlParams)).value().ToXML().Compact();
   EXPECT_EQ(fci.find("Insured"), std::string::npos);
 }
 

@@ -21,7 +21,7 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessEMIResp(std::st
 shipping::OpResult Carrier::SubmitEVSEMIShipment() {
   const shipping::Params& p = request_.Params;
   auto record = BuildIntEVSEMIReq(p);
-  if (!record) return detail::RefuseWeight();
+  if (!record) return RefuseWeight();
   return detail::SubmitIntl(Render("eVSExpressMailIntlCertify", *record), p.ImageType, &ProcessEMIResp);
 }
 

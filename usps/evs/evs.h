@@ -71,8 +71,6 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessFCIResp(std::st
 namespace detail {
 // False when a weight is out of range.
 bool FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r);
-// The answer to a request refused before sending for its weight.
-shipping::OpResult RefuseWeight();
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::string_view body,
                                                                       std::string_view image_type);
 // Posts one international label request to the staging endpoint, records

@@ -20,7 +20,7 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessFCIResp(std::st
 shipping::OpResult Carrier::SubmitEVSFCIShipment() {
   const shipping::Params& p = request_.Params;
   auto record = BuildIntEVSFCIReq(p);
-  if (!record) return detail::RefuseWeight();
+  if (!record) return RefuseWeight();
   return detail::SubmitIntl(Render("eVSFirstClassMailIntlCertify", *record), p.ImageType, &ProcessFCIResp);
 }
 

@@ -20,11 +20,6 @@ bool FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r) {
   return true;
 }
 
-shipping::OpResult RefuseWeight() {
-  shipping::OpResult result;
-  result.Response.Data = WeightOutOfRange();
-  return result;
-}
 
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::string_view body,
                                                                       std::string_view image_type) {

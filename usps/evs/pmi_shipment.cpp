@@ -22,7 +22,7 @@ std::pair<shipping::Shipment, std::optional<std::string>> ProcessPMIResp(std::st
 shipping::OpResult Carrier::SubmitEVSPMIShipment() {
   const shipping::Params& p = request_.Params;
   auto record = BuildIntEVSPMIReq(p);
-  if (!record) return detail::RefuseWeight();
+  if (!record) return RefuseWeight();
   return detail::SubmitIntl(Render("eVSPriorityMailIntlCertify", *record), p.ImageType, &ProcessPMIResp);
 }
 

@@ -151,10 +151,12 @@ bool FillIntlLabel(const shipping::Params& p, IntlLabelCommon& r) {
   return true;
 }
 
-shipping::Shipment WeightOutOfRange() {
+shipping::OpResult RefuseWeight() {
   shipping::Shipment s;
   s.Errors.push_back(ReadFailure(std::string(kWeightOutOfRange)));
-  return s;
+  shipping::OpResult result;
+  result.Response.Data = std::move(s);
+  return result;
 }
 
 shipping::Error AnswerFailure(const shipping::List<shipping::Error>& errors, std::string_view why) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helpers/helpers.h"
+#include "shipping/carrier.h"
 #include "shipping/records.h"
 #include "shipping/request.h"
 #include "usps/webtools.h"
@@ -92,8 +93,8 @@ bool FillIntlLabel(const shipping::Params& p, IntlLabelCommon& r);
 // The entry of a label request refused before sending for a weight that has
 // no whole pounds and ounces.
 using helpers::kWeightOutOfRange;
-// The shipment of such a refusal: that one entry.
-shipping::Shipment WeightOutOfRange();
+// The answer of such a refusal: a shipment with that one entry, nothing sent.
+shipping::OpResult RefuseWeight();
 
 // Puts a label answer into the shipment; `why` is the reader's message,
 // empty when it read everything. A label the carrier made is kept even when
