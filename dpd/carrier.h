@@ -31,7 +31,8 @@ std::string GeoClient(const shipping::Params& p);
 // The session of a login answer ("data" > "geoSession"), empty when the
 // answer is not JSON or has none.
 std::string SessionFrom(std::string_view login_answer);
-// The login answer with every "geoSession" string value masked in place.
+// The login answer with every "geoSession" string value masked in place; a
+// value cut off before its closing quote is masked and ends the text.
 std::string MaskSession(std::string_view login_answer);
 // The shipment id of a shipment answer ("data" > "shipmentId"), 0 when absent
 // or when the answer is not JSON.

@@ -74,8 +74,12 @@ std::string MaskSession(std::string_view text) {
     while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
     if (j >= text.size() || text[j] != '"') continue;  // not a string value
     size_t vclose = string_end(j);
-    if (vclose == std::string_view::npos) continue;
     out.append(text.substr(i, j - i + 1));
+    if (vclose == std::string_view::npos) {
+      // Cut off inside the value: none of what follows is kept.
+      out.append(transport::kMask);
+      break;
+    }
     if (vclose > j + 1) out.append(transport::kMask);
     out.push_back('"');
     i = vclose + 1;
