@@ -338,6 +338,7 @@ TEST(DpdBuild, LabelRefusalFrom) {
   } cases[] = {
       {R"({"error":{"errorMessage":"Label not available"},"data":null})", "Label not available"},
       {R"({"error":"Session expired"})", "Session expired"},
+      {" \r\n\t{\"error\":[{\"errorCode\":\"7\"}]}", "7"},
       {R"({"error":{},"data":null})", "the carrier answered with an error and no message"},
       {R"({"error":null,"data":"x"})", ""},
       {"<html>label</html>", ""},
