@@ -113,7 +113,7 @@ shipping::OpResult Run(const xml::Element& request, bool debug_mode, Parse parse
     return result;
   }
   result.Response.Transactions.push_back(call.Transaction);
-  auto fail = [&](const std::string& why) { return booking ? transport::MayHaveActed(why) : why; };
+  auto fail = [&](const std::string& why) { return transport::ChangeFailure(why, booking); };
   std::string why;
   auto doc = ParseAnswer(call.Body, &why);
   shipping::List<shipping::Error> errors;
