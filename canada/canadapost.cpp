@@ -31,7 +31,6 @@ Exchange Run(const transport::HttpRequest& http, std::string recorded_request) {
   ex.Transaction.Duration = answer.HeadersDuration.count();
   if (!answer.ok()) {
     ex.Error = answer.Error;
-    ex.ChangeError = transport::ChangeFailure(answer);
     ex.Sent = answer.RequestSent;
     return ex;
   }

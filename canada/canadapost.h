@@ -46,9 +46,8 @@ std::string RenderDocument(const xml::Element& root);
 // ---- the exchanges -----------------------------------------------------------
 
 struct Exchange {
-  std::string Error;        // the transport's failure
-  std::string ChangeError;  // the same for an exchange that books (transport::ChangeFailure)
-  bool Sent = false;        // the request went out: the carrier may have read it
+  std::string Error;  // the transport's failure
+  bool Sent = false;  // the request went out: the carrier may have read it
   std::string Body;
   int64_t Status = 0;
   // On a failure, the part of the answer that arrived.

@@ -16,7 +16,7 @@ shipping::OpResult Carrier::SubmitShipment() {
   shipping::OpResult out;
   if (ex.Sent) out.Response.Transactions.push_back(ex.Transaction);
   if (!ex.ok()) {
-    out.Err = ex.ChangeError;
+    out.Err = transport::ChangeFailure(ex.Error, ex.Sent);
     return out;
   }
 

@@ -392,7 +392,6 @@ CallResult Post(const xml::Element& request, bool debug_mode) {
   out.Sent = answer.RequestSent;
   if (!answer.ok()) {
     out.Error = answer.Error;
-    out.ChangeError = transport::ChangeFailure(answer);
     return out;
   }
   out.Body = answer.Body;

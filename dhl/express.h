@@ -48,9 +48,8 @@ std::string EndpointAddress(bool debug_mode);
 
 // The outcome of one exchange.
 struct CallResult {
-  std::string Error;        // transport failure
-  std::string ChangeError;  // the same for a booking (transport::ChangeFailure)
-  bool Sent = false;        // the request went out (the carrier may have read it)
+  std::string Error;  // transport failure
+  bool Sent = false;  // the request went out (the carrier may have read it)
   std::string Body;
   // Password masked, status 0, duration 0; on a transport failure the part
   // of the answer that arrived.
@@ -110,11 +109,11 @@ shipping::OpResult Run(const xml::Element& request, bool debug_mode, Parse parse
   CallResult call = Post(request, debug_mode);
   if (!call.ok()) {
     if (booking && call.Sent) result.Response.Transactions.push_back(call.Transaction);
-    result.Err = booking ? call.ChangeError : call.Error;
+    result.Err = booking ? transport::ChangeFailure(call.Error, call.Sent) : call.Error;
     return result;
   }
   result.Response.Transactions.push_back(call.Transaction);
-  auto fail = [&](const std::string& why) { return booking ? transport::MayHaveActed(why) : why; };
+  auto fail = [&](const std::string& why) { return transport::ChangeFailure(why, booking); };
   std::string why;
   auto doc = ParseAnswer(call.Body, &why);
   shipping::List<shipping::Error> errors;

@@ -1,5 +1,7 @@
 #include "dicom/dicom.h"
 
+#include <rapidjson/document.h>
+
 #include <cctype>
 
 #include "helpers/helpers.h"
@@ -253,34 +255,51 @@ shipping::Rates ParseRateResponse(std::string_view body) {
   return out;
 }
 
-shipping::Shipment ParseShipmentResponse(std::string_view body) {
-  shipping::Shipment out;
-  ShipmentAnswer answer;
-  // Neither tells whether the carrier booked the shipment.
-  if (json::Decode(body, answer)) {
-    out.Errors.push_back({"", transport::MayHaveActed("Carrier did not respond with valid JSON"), "Error"});
-    return out;
-  }
-  if (answer.ID.empty() && answer.TrackingNumber.empty()) {
-    out.Errors.push_back({"", transport::MayHaveActed("Carrier did not confirm the shipment"), "Error"});
-    return out;
-  }
-  out.ShipmentId = answer.ID;
-  out.TrackingNumber = answer.TrackingNumber.empty() ? answer.ID : answer.TrackingNumber;
-  shipping::ShipmentPackage pkg;
-  pkg.TrackingNumber = out.TrackingNumber;
-  if (!answer.Label.empty()) {
-    if (helpers::IsBase64(answer.Label)) {
-      pkg.Label = answer.Label;
-      pkg.LabelFormat = helpers::GetMimeType(answer.Label);
-    } else {
-      out.Errors.push_back({"", "The label the carrier sent is not Base64; it was left out.", "Error"});
-    }
-  }
-  out.Packages.push_back(std::move(pkg));
-  return out;
+namespace {
+
+// The non-empty string "message" of a JSON object answer, or empty.
+std::string MessageOf(std::string_view body) {
+  rapidjson::Document d;
+  if (json::Parse(body, d) || !d.IsObject()) return {};
+  auto m = d.FindMember("message");
+  if (m == d.MemberEnd() || !m->value.IsString()) return {};
+  return std::string(m->value.GetString(), m->value.GetStringLength());
 }
 
+}  // namespace
+
+shipping::Shipment ParseShipmentResponse(std::string_view body, int64_t status) {
+  shipping::Shipment out;
+  ShipmentAnswer answer;
+  const bool decoded = !json::Decode(body, answer);
+  if (decoded && (!answer.ID.empty() || !answer.TrackingNumber.empty())) {
+    out.ShipmentId = answer.ID;
+    out.TrackingNumber = answer.TrackingNumber.empty() ? answer.ID : answer.TrackingNumber;
+    shipping::ShipmentPackage pkg;
+    pkg.TrackingNumber = out.TrackingNumber;
+    if (!answer.Label.empty()) {
+      if (helpers::IsBase64(answer.Label)) {
+        pkg.Label = answer.Label;
+        pkg.LabelFormat = helpers::GetMimeType(answer.Label);
+      } else {
+        out.Errors.push_back({"", "The label the carrier sent is not Base64; it was left out.", "Error"});
+      }
+    }
+    out.Packages.push_back(std::move(pkg));
+    return out;
+  }
+  // No shipment. The carrier's own words, or a 4xx status, refuse it
+  // plainly; anything else does not tell whether it was booked.
+  std::string refusal = MessageOf(body);
+  if (refusal.empty() && status >= 400 && status < 500) refusal = "HTTP " + std::to_string(status);
+  if (!refusal.empty()) {
+    out.Errors.push_back({"", std::move(refusal), "Error"});
+    return out;
+  }
+  out.Errors.push_back(
+      {"", transport::MayHaveActed(decoded ? "Carrier did not confirm the shipment" : kNotJSON), "Error"});
+  return out;
+}
 std::string OperationURL(bool debug_mode, std::string_view path) {
   std::string url = transport::EndpointURL("dicom", false, kDefaultHost);
   while (!url.empty() && url.back() == '/') url.pop_back();
@@ -301,6 +320,7 @@ CallResult Post(const std::string& url, const std::string& body, const shipping:
   transport::HttpResponse answer = transport::Exchange(http);
   out.Error = answer.Error;
   out.RequestSent = answer.RequestSent;
+  out.StatusCode = answer.StatusCode;
   out.Body = answer.Body;
   out.Transaction = transport::MakeTransaction(url, body, answer);
   out.Transaction.StatusCode = 0;

@@ -102,6 +102,8 @@ struct ShipmentAnswer {
 
 // The entry of a rate answer that is not a rate answer.
 inline constexpr std::string_view kInvalidJSON = "Carrier did not respond with valid JSON.";
+// The same words, without the final period, where more text follows.
+inline constexpr std::string_view kNotJSON = kInvalidJSON.substr(0, kInvalidJSON.size() - 1);
 
 // The rate request from the parameters (buildReq).
 RateRequest BuildRateRequest(const shipping::Params& p);
@@ -119,10 +121,13 @@ std::optional<std::string> Encode(const ShipmentRequest& r, std::string* why = n
 // one). A rate without "total" is left out, with one entry naming those left
 // out; an answer that quotes nothing says so in an entry.
 shipping::Rates ParseRateResponse(std::string_view body);
-// The shipment answer as a Shipment record; an answer that names no
-// shipment gives an entry, never an empty success, and says the carrier may
-// have booked it all the same.
-shipping::Shipment ParseShipmentResponse(std::string_view body);
+// The shipment answer (of that HTTP status) as a Shipment record; an answer
+// that names no shipment gives an entry, never an empty success. The entry
+// is the carrier's "message" when it gives one, "HTTP <status>" for a 4xx
+// status without one: a refusal. An answer that says nothing at all (not
+// JSON, or neither a shipment nor a message) adds that the carrier may have
+// booked it all the same.
+shipping::Shipment ParseShipmentResponse(std::string_view body, int64_t status = 200);
 
 // The address of an operation: the API host (setting ZV_DICOM_HOST, test
 // base path by debug_mode) + base path + path.
@@ -132,14 +137,12 @@ std::string OperationURL(bool debug_mode, std::string_view path);
 struct CallResult {
   std::string Error;         // transport failure
   bool RequestSent = false;  // the request reached an open connection
+  int64_t StatusCode = 0;
   std::string Body;
   // On a transport failure the response is the part of the answer that
   // arrived; rates record it only for an answer read whole.
   shipping::Transaction Transaction;
   bool ok() const { return Error.empty(); }
-  // The failure as a booking reports it: the carrier may have acted once
-  // the request was sent.
-  std::string ChangeError() const { return RequestSent ? transport::MayHaveActed(Error) : Error; }
 };
 CallResult Post(const std::string& url, const std::string& body, const shipping::Params& p);
 

@@ -1,5 +1,6 @@
 #include "dicom/carrier.h"
 #include "dicom/dicom.h"
+#include "transport/http.h"
 
 namespace zv::dicom {
 
@@ -22,10 +23,10 @@ shipping::OpResult Carrier::SubmitShipment() {
   // id that arrived in a cut-off answer survives there.
   result.Response.Transactions.push_back(call.Transaction);
   if (!call.ok()) {
-    result.Err = call.ChangeError();
+    result.Err = transport::ChangeFailure(call.Error, call.RequestSent);
     return result;
   }
-  result.Response.Data = ParseShipmentResponse(call.Body);
+  result.Response.Data = ParseShipmentResponse(call.Body, call.StatusCode);
   return result;
 }
 

@@ -31,7 +31,8 @@ std::string GeoClient(const shipping::Params& p);
 // The session of a login answer ("data" > "geoSession"), empty when the
 // answer is not JSON or has none.
 std::string SessionFrom(std::string_view login_answer);
-// The login answer with every "geoSession" string value masked in place.
+// The login answer with every "geoSession" string value masked in place; a
+// value cut off before its closing quote is masked and ends the text.
 std::string MaskSession(std::string_view login_answer);
 // The shipment id of a shipment answer ("data" > "shipmentId"), 0 when absent
 // or when the answer is not JSON.
@@ -50,7 +51,8 @@ std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer)
 std::string ErrorTextFrom(std::string_view answer);
 // The carrier's refusal in a label answer: a JSON document whose "error" is
 // set (status 200 included), as its error texts (ErrorTextFrom, or a text
-// saying it gave none); empty when the answer is not such a document.
+// saying it gave none); empty when the answer is not such a document (only a
+// body that starts with "{" after blanks is read at all).
 std::string LabelRefusalFrom(std::string_view label_answer);
 // The shipment's weight for "totalWeight": the packages' weights summed
 // (the request's weight without packages), rounded up, at least 1; absent

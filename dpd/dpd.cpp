@@ -74,8 +74,12 @@ std::string MaskSession(std::string_view text) {
     while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
     if (j >= text.size() || text[j] != '"') continue;  // not a string value
     size_t vclose = string_end(j);
-    if (vclose == std::string_view::npos) continue;
     out.append(text.substr(i, j - i + 1));
+    if (vclose == std::string_view::npos) {
+      // Cut off inside the value: none of what follows is kept.
+      out.append(transport::kMask);
+      break;
+    }
     if (vclose > j + 1) out.append(transport::kMask);
     out.push_back('"');
     i = vclose + 1;
@@ -158,11 +162,10 @@ std::optional<shipping::Shipment> ShipmentFrom(std::string_view shipment_answer)
   return shipment;
 }
 
-std::string ErrorTextFrom(std::string_view answer) {
-  rapidjson::Document d;
-  if (json::Parse(answer, d) || !d.IsObject()) return {};
-  auto error = d.FindMember("error");
-  if (error == d.MemberEnd()) return {};
+namespace {
+
+// The texts of a parsed answer's "error" value, joined by "; ".
+std::string ErrorTextOf(const rapidjson::Value& error) {
   std::string out;
   auto add = [&](const rapidjson::Value& v) {
     std::string text;
@@ -181,20 +184,35 @@ std::string ErrorTextFrom(std::string_view answer) {
     if (!out.empty()) out += "; ";
     out += text;
   };
-  if (error->value.IsArray()) {
-    for (const auto& e : error->value.GetArray()) add(e);
+  if (error.IsArray()) {
+    for (const auto& e : error.GetArray()) add(e);
   } else {
-    add(error->value);
+    add(error);
   }
   return out;
 }
 
+}  // namespace
+
+std::string ErrorTextFrom(std::string_view answer) {
+  rapidjson::Document d;
+  if (json::Parse(answer, d) || !d.IsObject()) return {};
+  auto error = d.FindMember("error");
+  if (error == d.MemberEnd()) return {};
+  return ErrorTextOf(error->value);
+}
+
 std::string LabelRefusalFrom(std::string_view label_answer) {
+  // A label (HTML, an image) is not read as JSON: only a body that opens
+  // an object after blanks can be an error document.
+  size_t first = 0;
+  while (first < label_answer.size() && std::isspace(static_cast<unsigned char>(label_answer[first]))) ++first;
+  if (first == label_answer.size() || label_answer[first] != '{') return {};
   rapidjson::Document d;
   if (json::Parse(label_answer, d) || !d.IsObject()) return {};
   auto error = d.FindMember("error");
   if (error == d.MemberEnd() || error->value.IsNull()) return {};
-  std::string why = ErrorTextFrom(label_answer);
+  std::string why = ErrorTextOf(error->value);
   return why.empty() ? "the carrier answered with an error and no message" : why;
 }
 

@@ -115,9 +115,6 @@ struct CallResult {
   // for an answer read whole.
   shipping::Transaction Transaction;
   bool ok() const { return Error.empty(); }
-  // The failure as an operation that books reports it: the carrier may have
-  // acted once the request was sent.
-  std::string ChangeError() const { return RequestSent ? transport::MayHaveActed(Error) : Error; }
 };
 // One GET (empty body) or POST of an XML body.
 CallResult Call(std::string_view method, const std::string& url, const std::string& body);

@@ -15,7 +15,7 @@ shipping::OpResult Carrier::CreatePickup() {
   // A booking keeps the record of its exchange however it ended.
   result.Response.Transactions.push_back(call.Transaction);
   if (!call.ok()) {
-    result.Err = call.ChangeError();
+    result.Err = transport::ChangeFailure(call.Error, call.RequestSent);
     return result;
   }
   std::string why;

@@ -20,7 +20,7 @@ shipping::OpResult Carrier::SubmitShipment() {
   // number that arrived in a cut-off answer survives there.
   result.Response.Transactions.push_back(call.Transaction);
   if (!call.ok()) {
-    result.Err = call.ChangeError();
+    result.Err = transport::ChangeFailure(call.Error, call.RequestSent);
     return result;
   }
   std::string why;

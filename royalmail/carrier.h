@@ -21,7 +21,6 @@ inline constexpr std::string_view kAPIPasswordSetting = "ZV_ROYALMAIL_API_PASSWO
 inline constexpr std::string_view kApplicationIdSetting = "ZV_ROYALMAIL_APPLICATION_ID";
 inline constexpr std::string_view kTransactionId = "730222611";
 inline constexpr std::string_view kServiceVersion = "2";
-inline constexpr std::string_view kNoCancelResult = "the answer holds no cancellation result";
 
 // "https://<API host>/shipping/onboarding" (debug_mode) or ".../shipping".
 std::string EndpointURL(bool debug_mode);

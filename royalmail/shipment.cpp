@@ -44,10 +44,11 @@ shipping::OpResult Carrier::SubmitShipment() {
     // The request cancels: a failure that leaves it unknown says so.
     failed.Errors.push_back({"", reply.Err->ChangeText(), ""});
     out.Response.Data = std::move(failed);
-  } else if (!reply.Answer || !reply.Answer->Decoded) {
-    // An empty answer confirms nothing.
+  } else if (!reply.Answer->Decoded) {
+    // An empty answer (the answer is set whenever there is no error)
+    // confirms nothing.
     shipping::Shipment unconfirmed;
-    unconfirmed.Errors.push_back({"", transport::MayHaveActed(kNoCancelResult), ""});
+    unconfirmed.Errors.push_back({"", transport::MayHaveActed(transport::kAnsweredNothing), ""});
     out.Response.Data = std::move(unconfirmed);
   }
   return out;

@@ -163,7 +163,8 @@ TEST_F(DicomEndToEnd, ShipmentErrorDocumentIsNotASuccess) {
   mock_.Enqueue(401, R"({"message":"Unauthorized"})");
   auto d = Run("submitshipment", R"({"packages":[{"weight":1}],"debug":true})");
   ASSERT_EQ(Code(d), 200);
-  EXPECT_EQ(d["data"]["errors"].Size(), 1u);
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u);
+  EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(), "Unauthorized");
   EXPECT_TRUE(d["data"]["packages"].IsNull());
   EXPECT_EQ(Txns(d).Size(), 1u);
 }

@@ -182,19 +182,31 @@ TEST(DicomShipmentAnswer, Cases) {
   EXPECT_EQ(id_only.TrackingNumber, "S-10");
   EXPECT_EQ(id_only.Packages.size(), 1u);
 
-  // Answers that confirm nothing do not say nothing was booked.
+  // The carrier's message or a 4xx status refuses the shipment plainly;
+  // answers that say nothing do not say nothing was booked.
+  const std::string may_have_acted = "; the carrier may have acted on it; check before sending again";
   struct Bad {
-    std::string body, entry;
+    std::string body;
+    int64_t status;
+    std::string entry;
   } bad[] = {
-      {R"({"message":"Unauthorized"})", "Carrier did not confirm the shipment"},
-      {"{}", "Carrier did not confirm the shipment"},
-      {"<html></html>", "Carrier did not respond with valid JSON"},
-      {"", "Carrier did not respond with valid JSON"},
+      {R"({"message":"Unauthorized"})", 401, "Unauthorized"},
+      {R"({"message":"Invalid postal code"})", 200, "Invalid postal code"},
+      {R"({"message":"Internal error"})", 500, "Internal error"},
+      {"<html>Forbidden</html>", 403, "HTTP 403"},
+      {"{}", 400, "HTTP 400"},
+      {R"({"message":""})", 200, "Carrier did not confirm the shipment" + may_have_acted},
+      {R"({"message":7})", 200, "Carrier did not confirm the shipment" + may_have_acted},
+      {"{}", 200, "Carrier did not confirm the shipment" + may_have_acted},
+      {"{}", 502, "Carrier did not confirm the shipment" + may_have_acted},
+      {"<html></html>", 200, "Carrier did not respond with valid JSON" + may_have_acted},
+      {"<html></html>", 503, "Carrier did not respond with valid JSON" + may_have_acted},
+      {"", 200, "Carrier did not respond with valid JSON" + may_have_acted},
   };
   for (const Bad& b : bad) {
-    shipping::Shipment s = ParseShipmentResponse(b.body);
+    shipping::Shipment s = ParseShipmentResponse(b.body, b.status);
     ASSERT_EQ(s.Errors.size(), 1u) << b.body;
-    EXPECT_EQ(s.Errors[0].Description, b.entry + "; the carrier may have acted on it; check before sending again");
+    EXPECT_EQ(s.Errors[0].Description, b.entry) << b.body << " " << b.status;
     EXPECT_TRUE(s.Packages.empty()) << b.body;
   }
   shipping::Shipment bad_label = ParseShipmentResponse(R"({"id":"S-9","label":"%%%"})");

@@ -68,6 +68,10 @@ TEST(DpdBuild, MaskSessionReplacesOnlyTheValue) {
       {R"({"error":"geoSession","data":{"geoSession":""}})", R"({"error":"geoSession","data":{"geoSession":""}})"},
       {R"({"data":{"geoSession":null}})", R"({"data":{"geoSession":null}})"},
       {"not json \"geoSession\": \"x\"", "not json \"geoSession\": \"****\""},
+      // an answer cut off inside the value keeps none of it
+      {R"({"data":{"geoSession":"s3cr)", R"({"data":{"geoSession":"****)"},
+      {R"({"data":{"geoSession":"s3\")", R"({"data":{"geoSession":"****)"},
+      {R"({"data":{"geoSession":")", R"({"data":{"geoSession":"****)"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskSession(c.in), c.out) << c.in;
 }
@@ -334,6 +338,7 @@ TEST(DpdBuild, LabelRefusalFrom) {
   } cases[] = {
       {R"({"error":{"errorMessage":"Label not available"},"data":null})", "Label not available"},
       {R"({"error":"Session expired"})", "Session expired"},
+      {" \r\n\t{\"error\":[{\"errorCode\":\"7\"}]}", "7"},
       {R"({"error":{},"data":null})", "the carrier answered with an error and no message"},
       {R"({"error":null,"data":"x"})", ""},
       {"<html>label</html>", ""},
@@ -410,15 +415,26 @@ TEST_F(DpdEndToEnd, BookingWithAnUnreadableShipmentIdKeepsTheNumbers) {
 }
 
 TEST_F(DpdEndToEnd, SubmitShipmentTransportFailures) {
+  const std::string shipment = R"({"data":{"shipmentId":4711}})";
+  // A login answer whose first half ends inside the session value.
+  const std::string login_head = R"({"data":{"flag":true,"geoSession":")";
+  const std::string login = login_head + kCanarySession + R"("},"error":null})";
+  const std::string cut_login = login + std::string(2 * (login_head.size() + 10) - login.size(), ' ');
   struct Case {
     const char* name;
     size_t good_answers;  // answered before the failing exchange
+    std::string body;
     bool may_have_acted;
-  } cases[] = {{"login", 0, false}, {"shipment", 1, true}};
+    std::string recorded;  // the whole recorded response, or empty: a prefix of the body
+  } cases[] = {
+      {"login", 0, shipment, false, ""},
+      {"shipment", 1, shipment, true, ""},
+      {"login cut inside the session", 0, cut_login, false, login_head + "****"},
+  };
   for (const auto& c : cases) {
     mock_.Clear();
     if (c.good_answers > 0) mock_.Enqueue(200, LoginAnswer());
-    mock_.Enqueue({.Status = 200, .Body = R"({"data":{"shipmentId":4711}})", .Mode = mock::Fault::kCloseMidBody});
+    mock_.Enqueue({.Status = 200, .Body = c.body, .Mode = mock::Fault::kCloseMidBody});
     auto d = Exec(Request("submitshipment", ""));
     EXPECT_EQ(Code(d), 500) << c.name;
     ASSERT_TRUE(d["meta"]["error_message"].IsString()) << c.name;
@@ -428,7 +444,11 @@ TEST_F(DpdEndToEnd, SubmitShipmentTransportFailures) {
     ASSERT_EQ(TxnCount(d), c.good_answers + 1) << c.name;
     const std::string partial = Str(Txns(d)[c.good_answers]["response"]);
     EXPECT_FALSE(partial.empty()) << c.name;
-    EXPECT_EQ(std::string(R"({"data":{"shipmentId":4711}})").rfind(partial, 0), 0u) << c.name << ": " << partial;
+    if (c.recorded.empty())
+      EXPECT_EQ(c.body.rfind(partial, 0), 0u) << c.name << ": " << partial;
+    else
+      EXPECT_EQ(partial, c.recorded) << c.name;
+    EXPECT_EQ(partial.find("CANARY"), std::string::npos) << c.name << ": " << partial;
     EXPECT_EQ(mock_.Requests().size(), c.good_answers + 1) << c.name;
   }
 }

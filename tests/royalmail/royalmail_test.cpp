@@ -232,7 +232,7 @@ TEST_F(RoyalMailEndToEnd, EmptyAnswers) {
     ASSERT_TRUE(d["data"].IsObject()) << body;
     ASSERT_EQ(d["data"]["errors"].Size(), 1u) << body;
     EXPECT_EQ(Str(d["data"]["errors"][0]["description"]),
-              "the answer holds no cancellation result" + std::string(transport::kMayHaveActed));
+              transport::MayHaveActed(transport::kAnsweredNothing));
     EXPECT_EQ(Txns(d).Size(), 1u);
   }
 }
