@@ -230,11 +230,12 @@ std::optional<std::string> Parse(std::string_view text, rapidjson::Document& doc
       return std::string("unexpected end of JSON input");
     return std::string(rapidjson::GetParseError_En(code)) + " (at offset " + std::to_string(offset) + ")";
   }
-  // The parser takes a NUL byte for the end of the text; a value that ends
-  // before one has text after it all the same.
-  if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+  // The parser takes a NUL byte for the end of the text (it stops there,
+  // blanks after the value skipped); a value that ends before one has text
+  // after it all the same.
+  if (size_t end = in.Tell(); end < text.size()) {
     return std::string(rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular)) +
-           " (at offset " + std::to_string(nul) + ")";
+           " (at offset " + std::to_string(end) + ")";
   }
   static_cast<rapidjson::Value&>(doc).Swap(builder.root());
   return std::nullopt;
