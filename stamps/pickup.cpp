@@ -51,7 +51,7 @@ shipping::OpResult Carrier::CreatePickup() {
     out.Errors.push_back(ErrorEntry(*call.Ex.ChangeError));
   } else if (call.Empty) {
     // Nothing came back: no pickup is known to be booked, nor not to be.
-    out.Errors.push_back(ErrorEntry(transport::MayHaveActed("empty response: the pickup was not confirmed"), "Error"));
+    out.Errors.push_back(NotConfirmedEntry("pickup"));
   } else if (call.Reply->ConfirmationNumber.empty()) {
     out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoPickupConfirmation), "Error"));
   } else {

@@ -65,7 +65,7 @@ shipping::OpResult Carrier::PurchasePostage() {
   if (call.Empty) {
     // Nothing came back: the purchase is not known to have happened, nor
     // not to have.
-    out.Errors.push_back(ErrorEntry(transport::MayHaveActed("empty response: the purchase was not confirmed"), "Error"));
+    out.Errors.push_back(NotConfirmedEntry("purchase"));
   } else if (status == "rejected" || (status == "success" && !answer.RejectionReason.empty())) {
     // A plain refusal.
     out.Errors.push_back(ErrorEntry(

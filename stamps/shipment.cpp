@@ -205,7 +205,7 @@ shipping::OpResult Carrier::SubmitShipment() {
     return finish();
   }
   if (label.Empty) {
-    ship.Errors.push_back(ErrorEntry(transport::MayHaveActed("empty response: the label was not confirmed"), "Error"));
+    ship.Errors.push_back(NotConfirmedEntry("label"));
     return finish();
   }
   const CreateIndiciumResponse& answer = *label.Reply;

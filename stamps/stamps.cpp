@@ -142,6 +142,10 @@ shipping::Error ErrorEntry(std::string description, std::string type) {
   return e;
 }
 
+shipping::Error NotConfirmedEntry(std::string_view what) {
+  return ErrorEntry(transport::MayHaveActed("empty response: the " + std::string(what) + " was not confirmed"), "Error");
+}
+
 // --- label and form downloads --------------------------------------------------
 
 namespace {

@@ -327,6 +327,10 @@ class SwsimV39Soap {
 
 // The one entry a failure becomes: empty code.
 shipping::Error ErrorEntry(std::string description, std::string type = {});
+// The entry of a change (label, purchase, void, pickup) the service answered
+// with nothing: "empty response: the <what> was not confirmed", followed by
+// transport::kMayHaveActed. Type "Error".
+shipping::Error NotConfirmedEntry(std::string_view what);
 
 // --- label and form downloads --------------------------------------------------
 

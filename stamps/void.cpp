@@ -28,7 +28,7 @@ shipping::OpResult Carrier::VoidShipment() {
   } else if (call.Empty) {
     // Nothing came back: the label is not known to be voided, nor not to be.
     shipping::VoidShipment out;
-    out.Errors.push_back(ErrorEntry(transport::MayHaveActed("empty response: the void was not confirmed"), "Error"));
+    out.Errors.push_back(NotConfirmedEntry("void"));
     r.Response.Data = std::move(out);
   }
   return r;  // voided: no data
