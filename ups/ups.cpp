@@ -90,8 +90,6 @@ bool CheckRoot(const xml::Node& root, std::string_view local_name, std::string_v
   return false;
 }
 
-namespace {
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
     s.remove_prefix(1);
@@ -99,8 +97,6 @@ std::string_view Trim(std::string_view s) {
     s.remove_suffix(1);
   return s;
 }
-
-}  // namespace
 
 std::optional<double> ReadAmount(const xml::Node& n, std::string* error) {
   if (!n.exists()) return 0.0;
