@@ -283,8 +283,14 @@ bool IsRefusal(std::string_view severity) {
   return s == "ERROR" || s == "FAILURE";
 }
 
+bool AnyRefusal(const std::vector<Notification>& notes) {
+  for (const Notification& n : notes)
+    if (IsRefusal(n.Severity)) return true;
+  return false;
+}
+
 std::optional<shipping::Error> UnexplainedRefusal(std::string_view highest, const std::vector<Notification>& notes) {
-  if (!notes.empty() || !IsRefusal(highest)) return std::nullopt;
+  if (!IsRefusal(highest) || AnyRefusal(notes)) return std::nullopt;
   return ErrorEntry("the carrier answered " + Trim(highest) + " without a notification saying why");
 }
 

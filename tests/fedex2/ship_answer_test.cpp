@@ -351,6 +351,10 @@ TEST(FedexShipAnswer, UnconfirmedPasses) {
        "the answer holds no booked package for package 3" + may},
       {"a refusal without notification", Reply("<HighestSeverity>FAILURE</HighestSeverity>"),
        "the carrier answered FAILURE without a notification saying why"},
+      {"a refusal with a warning only",
+       Reply("<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>WARNING</Severity><Code>1</Code>"
+             "<Message>late</Message></Notifications>"),
+       "the carrier answered ERROR without a notification saying why"},
       {"a refusal with its reason",
        Reply("<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>3058</Code>"
              "<Message>no</Message></Notifications>"),
@@ -399,6 +403,11 @@ TEST(FedexShipAnswer, VoidEntries) {
        "<Message>Unable to delete</Message></Notifications>",
        {"ERROR:6015:Unable to delete"}},
       {"<HighestSeverity>ERROR</HighestSeverity>", {"::the carrier answered ERROR without a notification saying why"}},
+      // A refusal whose notifications only warn or note still refuses.
+      {"<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>WARNING</Severity><Code>1</Code>"
+       "<Message>late</Message></Notifications><Notifications><Severity>NOTE</Severity><Code>2</Code>"
+       "<Message>note</Message></Notifications>",
+       {"WARNING:1:late", "NOTE:2:note", "::the carrier answered ERROR without a notification saying why"}},
       {"<HighestSeverity> FAILURE </HighestSeverity>",
        {"::the carrier answered FAILURE without a notification saying why"}},
       {"", {"::the carrier answered nothing" + may}},

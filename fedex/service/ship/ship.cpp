@@ -534,9 +534,7 @@ std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& 
   // Nothing booked: a plain refusal says so itself.
   if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications)) return refused;
   if (reply.Empty()) return EmptyAnswerEntry(number);
-  if (IsRefusal(reply.HighestSeverity)) return std::nullopt;
-  for (const Notification& n : reply.Notifications)
-    if (IsRefusal(n.Severity)) return std::nullopt;
+  if (AnyRefusal(reply.Notifications)) return std::nullopt;
   return UnconfirmedEntry("the answer holds no booked package for package " + std::to_string(number));
 }
 
