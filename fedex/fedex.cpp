@@ -391,8 +391,7 @@ Exchange CallSOAP(const Service& service, std::string_view operation, const ship
 }
 
 std::string Exchange::ChangeText() const {
-  const std::string text = Error.value_or(std::string());
-  return Unconfirmed ? transport::MayHaveActed(text) : text;
+  return transport::ChangeFailure(Error.value_or(std::string()), Unconfirmed);
 }
 
 }  // namespace zv::fedex

@@ -72,8 +72,7 @@ Exchange CallSOAP(const SOAPService& service, const shipping::Params& params, co
 }
 
 std::string Exchange::ChangeError() const {
-  const std::string text = Error.value_or(std::string());
-  return Unconfirmed ? transport::MayHaveActed(text) : text;
+  return transport::ChangeFailure(Error.value_or(std::string()), Unconfirmed);
 }
 
 shipping::Error ErrorEntry(std::string description, std::string type) {
