@@ -324,11 +324,17 @@ TEST(FedexShipAnswer, DocumentsAndMediaTypes) {
 TEST(FedexShipAnswer, BookedBeforeFailure) {
   shipping::Shipment s;
   EXPECT_FALSE(ship::BookedBeforeFailure(s).has_value());
-  s.Packages.push_back({.TrackingNumber = "111"});
-  s.Packages.push_back({.TrackingNumber = "222"});
+  // A package kept without a tracking number is not listed as an empty one.
+  s.Packages.push_back({.TrackingNumber = ""});
   auto e = ship::BookedBeforeFailure(s);
   ASSERT_TRUE(e.has_value());
-  EXPECT_NE(e->Description.find("111, 222"), std::string::npos) << e->Description;
+  EXPECT_EQ(e->Description, "packages booked before the failure, labels kept in packages");
+  s.Packages.push_back({.TrackingNumber = "111"});
+  s.Packages.push_back({.TrackingNumber = ""});
+  s.Packages.push_back({.TrackingNumber = "222"});
+  e = ship::BookedBeforeFailure(s);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->Description, "packages booked before the failure, labels kept in packages: 111, 222");
   EXPECT_EQ(e->Code, "");
 }
 
