@@ -48,8 +48,11 @@ std::string RateShipTimestamp(const shipping::Params& params, const helpers::Zon
 int64_t FormatDeliveryDays(std::string_view word);
 std::string FormatDeliveryTime(std::string_view value, const helpers::ZonedTime& today);
 void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& detail);
-// One rate per taken rate detail with a price; an answer with neither a rate
-// nor an entry adds NothingFoundEntry.
+// One rate per taken rate detail with a price. An answer with neither a rate
+// nor an entry adds NothingFoundEntry when it holds no service, the entry of
+// an unexplained refusal, or else kNoRateOfKindAsked (its services give only
+// rates of the other kind, list or negotiated, or none).
+inline constexpr std::string_view kNoRateOfKindAsked = "the answer holds no rate of the kind asked for";
 shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rates, const helpers::ZonedTime& now);
 
 // --- time in transit (tnt.cpp) ---

@@ -283,8 +283,14 @@ bool IsRefusal(std::string_view severity) {
   return s == "ERROR" || s == "FAILURE";
 }
 
+bool AnyRefusal(const std::vector<Notification>& notes) {
+  for (const Notification& n : notes)
+    if (IsRefusal(n.Severity)) return true;
+  return false;
+}
+
 std::optional<shipping::Error> UnexplainedRefusal(std::string_view highest, const std::vector<Notification>& notes) {
-  if (!notes.empty() || !IsRefusal(highest)) return std::nullopt;
+  if (!IsRefusal(highest) || AnyRefusal(notes)) return std::nullopt;
   return ErrorEntry("the carrier answered " + Trim(highest) + " without a notification saying why");
 }
 
@@ -385,8 +391,7 @@ Exchange CallSOAP(const Service& service, std::string_view operation, const ship
 }
 
 std::string Exchange::ChangeText() const {
-  const std::string text = Error.value_or(std::string());
-  return Unconfirmed ? transport::MayHaveActed(text) : text;
+  return transport::ChangeFailure(Error.value_or(std::string()), Unconfirmed);
 }
 
 }  // namespace zv::fedex

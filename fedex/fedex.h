@@ -260,8 +260,11 @@ inline shipping::Error UnconfirmedEntry(std::string_view text) { return ErrorEnt
 
 // "ERROR" or "FAILURE" (blanks around ignored): the carrier refuses.
 bool IsRefusal(std::string_view severity);
+// Some notification refuses (its severity is ERROR or FAILURE).
+bool AnyRefusal(const std::vector<Notification>& notes);
 // A reply whose highest severity refuses and that holds no notification
-// saying why: the entry naming the severity. nullopt otherwise.
+// that refuses (none at all, or only warnings, notes and successes): the
+// entry naming the severity. nullopt otherwise.
 std::optional<shipping::Error> UnexplainedRefusal(std::string_view highest_severity,
                                                   const std::vector<Notification>& notes);
 

@@ -268,8 +268,8 @@ shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rat
       const bool list = srd.RateType == "PAYOR_LIST_PACKAGE" || srd.RateType == "PAYOR_LIST_SHIPMENT";
       if (negotiated_rates == list) continue;
       // A service the carrier gives no price for is not quoted (at 0 or at
-      // all); an empty price reads as 0 like every empty number of a reply.
-      if (!srd.TotalNetFedExCharge.Present || !srd.TotalNetFedExCharge.HasAmount) {
+      // all); an empty price does not read (the reply fails).
+      if (!srd.TotalNetFedExCharge.HasAmount) {
         if (std::find(unpriced.begin(), unpriced.end(), d.ServiceType) == unpriced.end())
           unpriced.push_back(d.ServiceType);
         continue;
@@ -297,8 +297,17 @@ shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rat
     }
   }
   if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
-  // An answer that quotes nothing and says nothing is no "no rates".
-  if (out.Rates.empty() && out.Errors.empty()) out.Errors.push_back(NothingFoundEntry(reply));
+  // An answer that quotes nothing and says nothing is no "no rates": one
+  // without a service answered nothing; one whose services hold no rate of
+  // the kind asked for (list or negotiated) says so.
+  if (out.Rates.empty() && out.Errors.empty()) {
+    if (reply.RateReplyDetails.empty())
+      out.Errors.push_back(NothingFoundEntry(reply));
+    else if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications))
+      out.Errors.push_back(std::move(*refused));
+    else
+      out.Errors.push_back(ErrorEntry(std::string(kNoRateOfKindAsked)));
+  }
   return out;
 }
 

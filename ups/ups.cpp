@@ -72,8 +72,7 @@ Exchange CallSOAP(const SOAPService& service, const shipping::Params& params, co
 }
 
 std::string Exchange::ChangeError() const {
-  const std::string text = Error.value_or(std::string());
-  return Unconfirmed ? transport::MayHaveActed(text) : text;
+  return transport::ChangeFailure(Error.value_or(std::string()), Unconfirmed);
 }
 
 shipping::Error ErrorEntry(std::string description, std::string type) {
@@ -90,8 +89,6 @@ bool CheckRoot(const xml::Node& root, std::string_view local_name, std::string_v
   return false;
 }
 
-namespace {
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
     s.remove_prefix(1);
@@ -99,8 +96,6 @@ std::string_view Trim(std::string_view s) {
     s.remove_suffix(1);
   return s;
 }
-
-}  // namespace
 
 std::optional<double> ReadAmount(const xml::Node& n, std::string* error) {
   if (!n.exists()) return 0.0;

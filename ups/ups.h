@@ -137,6 +137,9 @@ using transport::kAnsweredNothing;
 
 // --- reading answers --------------------------------------------------------
 
+// Leading and trailing blanks, tabs, line feeds and carriage returns removed.
+std::string_view Trim(std::string_view s);
+
 // The answer's root must be `local_name` in the service namespace `ns_path`;
 // otherwise false with a message in *error.
 bool CheckRoot(const xml::Node& root, std::string_view local_name, std::string_view ns_path, std::string* error);

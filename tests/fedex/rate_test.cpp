@@ -438,20 +438,35 @@ TEST(FedexRateReply, PricedAndUnpricedServices) {
 
 // An answer that quotes nothing and says nothing is an entry, not "no rates".
 TEST(FedexRateReply, NothingQuotedIsSaid) {
+  const std::string list_only = "<HighestSeverity>SUCCESS</HighestSeverity><RateReplyDetails><ServiceType>"
+                                "FEDEX_GROUND</ServiceType>" + Shipment("PAYOR_LIST_PACKAGE") + "</RateReplyDetails>";
+  const std::string account_only = "<HighestSeverity>SUCCESS</HighestSeverity><RateReplyDetails><ServiceType>"
+                                   "FEDEX_GROUND</ServiceType>" + Shipment("PAYOR_ACCOUNT_PACKAGE") +
+                                   "</RateReplyDetails>";
+  const std::string no_rate = "<RateReplyDetails><ServiceType>FEDEX_GROUND</ServiceType></RateReplyDetails>";
   struct Case {
     std::string inner;
+    bool negotiated;
     const char* entry;
   } cases[] = {
-      {"", "the carrier answered nothing"},
-      {"<HighestSeverity>SUCCESS</HighestSeverity>", "the carrier answered nothing"},
-      {"<Unexpected><RateReplyDetails/></Unexpected>", "the carrier answered nothing"},
-      {"<HighestSeverity>FAILURE</HighestSeverity>", "the carrier answered FAILURE without a notification saying why"},
+      {"", false, "the carrier answered nothing"},
+      {"", true, "the carrier answered nothing"},
+      {"<HighestSeverity>SUCCESS</HighestSeverity>", false, "the carrier answered nothing"},
+      {"<Unexpected><RateReplyDetails/></Unexpected>", false, "the carrier answered nothing"},
+      {"<HighestSeverity>FAILURE</HighestSeverity>", false,
+       "the carrier answered FAILURE without a notification saying why"},
+      // Services given, none with a rate of the kind asked for: no "answered nothing".
+      {list_only, true, "the answer holds no rate of the kind asked for"},
+      {account_only, false, "the answer holds no rate of the kind asked for"},
+      {no_rate, false, "the answer holds no rate of the kind asked for"},
+      {"<HighestSeverity>ERROR</HighestSeverity>" + no_rate, false,
+       "the carrier answered ERROR without a notification saying why"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inner);
     const shipping::Rates out =
-        MapRateReply(Decode("<RateReply xmlns=\"http://fedex.com/ws/rate/v18\">" + c.inner + "</RateReply>"), false,
-                     FixedNow());
+        MapRateReply(Decode("<RateReply xmlns=\"http://fedex.com/ws/rate/v18\">" + c.inner + "</RateReply>"),
+                     c.negotiated, FixedNow());
     EXPECT_TRUE(out.Rates.empty());
     ASSERT_EQ(out.Errors.size(), 1u);
     EXPECT_EQ(out.Errors[0].Description, c.entry);

@@ -324,11 +324,17 @@ TEST(FedexShipAnswer, DocumentsAndMediaTypes) {
 TEST(FedexShipAnswer, BookedBeforeFailure) {
   shipping::Shipment s;
   EXPECT_FALSE(ship::BookedBeforeFailure(s).has_value());
-  s.Packages.push_back({.TrackingNumber = "111"});
-  s.Packages.push_back({.TrackingNumber = "222"});
+  // A package kept without a tracking number is not listed as an empty one.
+  s.Packages.push_back({.TrackingNumber = ""});
   auto e = ship::BookedBeforeFailure(s);
   ASSERT_TRUE(e.has_value());
-  EXPECT_NE(e->Description.find("111, 222"), std::string::npos) << e->Description;
+  EXPECT_EQ(e->Description, "packages booked before the failure, labels kept in packages");
+  s.Packages.push_back({.TrackingNumber = "111"});
+  s.Packages.push_back({.TrackingNumber = ""});
+  s.Packages.push_back({.TrackingNumber = "222"});
+  e = ship::BookedBeforeFailure(s);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->Description, "packages booked before the failure, labels kept in packages: 111, 222");
   EXPECT_EQ(e->Code, "");
 }
 
@@ -351,6 +357,10 @@ TEST(FedexShipAnswer, UnconfirmedPasses) {
        "the answer holds no booked package for package 3" + may},
       {"a refusal without notification", Reply("<HighestSeverity>FAILURE</HighestSeverity>"),
        "the carrier answered FAILURE without a notification saying why"},
+      {"a refusal with a warning only",
+       Reply("<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>WARNING</Severity><Code>1</Code>"
+             "<Message>late</Message></Notifications>"),
+       "the carrier answered ERROR without a notification saying why"},
       {"a refusal with its reason",
        Reply("<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>3058</Code>"
              "<Message>no</Message></Notifications>"),
@@ -399,6 +409,11 @@ TEST(FedexShipAnswer, VoidEntries) {
        "<Message>Unable to delete</Message></Notifications>",
        {"ERROR:6015:Unable to delete"}},
       {"<HighestSeverity>ERROR</HighestSeverity>", {"::the carrier answered ERROR without a notification saying why"}},
+      // A refusal whose notifications only warn or note still refuses.
+      {"<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>WARNING</Severity><Code>1</Code>"
+       "<Message>late</Message></Notifications><Notifications><Severity>NOTE</Severity><Code>2</Code>"
+       "<Message>note</Message></Notifications>",
+       {"WARNING:1:late", "NOTE:2:note", "::the carrier answered ERROR without a notification saying why"}},
       {"<HighestSeverity> FAILURE </HighestSeverity>",
        {"::the carrier answered FAILURE without a notification saying why"}},
       {"", {"::the carrier answered nothing" + may}},

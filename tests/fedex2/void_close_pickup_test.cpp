@@ -108,6 +108,11 @@ TEST(FedexClose, Replies) {
        "</GroundCloseDocumentsReply>",
        {"::the carrier answered ERROR without a notification saying why"},
        {}},
+      {"ground: a refusal with a note only names its severity",
+       "<GroundCloseDocumentsReply xmlns=\"" + ns + "\"><HighestSeverity>ERROR</HighestSeverity><Notifications>"
+       "<Severity>NOTE</Severity><Code>5</Code><Message>note</Message></Notifications></GroundCloseDocumentsReply>",
+       {"NOTE:5:note", "::the carrier answered ERROR without a notification saying why"},
+       {}},
       {"ground: nothing at all, the close may have run",
        "<GroundCloseDocumentsReply xmlns=\"" + ns + "\"><Other/></GroundCloseDocumentsReply>",
        {"::the carrier answered nothing" + std::string(transport::kMayHaveActed)},
@@ -115,6 +120,11 @@ TEST(FedexClose, Replies) {
       {"smart post: a refusal without notification names its severity",
        "<SmartPostCloseReply xmlns=\"" + ns + "\"><HighestSeverity>FAILURE</HighestSeverity></SmartPostCloseReply>",
        {"::the carrier answered FAILURE without a notification saying why"},
+       {}},
+      {"smart post: a refusal with a warning only names its severity",
+       "<SmartPostCloseReply xmlns=\"" + ns + "\"><HighestSeverity>FAILURE</HighestSeverity><Notifications>"
+       "<Severity>WARNING</Severity><Code>4</Code><Message>late</Message></Notifications></SmartPostCloseReply>",
+       {"WARNING:4:late", "::the carrier answered FAILURE without a notification saying why"},
        {}},
       {"smart post: SUCCESS is an entry",
        "<SmartPostCloseReply xmlns=\"" + ns +
@@ -298,6 +308,11 @@ TEST(FedexPickup, Replies) {
        {"::the carrier answered FAILURE without a notification saying why"}},
       {"<HighestSeverity>SUCCESS</HighestSeverity>", true, {}},
       {"<HighestSeverity> NOTE </HighestSeverity>", true, {}},
+      // A refusing severity with only a warning: not canceled, and said.
+      {"<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>WARNING</Severity><Code>1</Code><Message>"
+       "late</Message></Notifications>",
+       false,
+       {"WARNING:1:late", "::the carrier answered ERROR without a notification saying why"}},
       // A refusing notification wins over the highest severity.
       {"<HighestSeverity>NOTE</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>3</Code><Message>no"
        "</Message></Notifications>",
@@ -359,6 +374,9 @@ TEST(FedexPickup, Replies) {
        "<Message>Invalid date</Message></Notifications>",
        {"ERROR:7:Invalid date"}},
       {"<HighestSeverity>ERROR</HighestSeverity>", {"::the carrier answered ERROR without a notification saying why"}},
+      {"<HighestSeverity>FAILURE</HighestSeverity><Notifications><Severity>NOTE</Severity><Code>2</Code>"
+       "<Message>note</Message></Notifications>",
+       {"NOTE:2:note", "::the carrier answered FAILURE without a notification saying why"}},
       {"", {"::the carrier answered nothing" + may}},
   };
   for (const Create& c : creates) {

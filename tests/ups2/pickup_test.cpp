@@ -98,15 +98,24 @@ TEST(UpsPickupAnswers, CreationWithoutPRN) {
     ASSERT_EQ(c.Errors.size(), 1u);
     EXPECT_EQ(c.Errors[0].Description, transport::MayHaveActed("the answer holds no pickup request number"));
   }
+  // The number is kept without the blanks around it (it is sent back to cancel).
+  std::string error;
+  auto r = pickup::PickupCreationResponse::Decode(
+      test2::Root("<PickupCreationResponse" + kNS + "><PRN> 2923843QRO0\n</PRN></PickupCreationResponse>"), &error);
+  ASSERT_TRUE(r.has_value()) << error;
+  shipping::PickupCreateResponse c = pickup::MapPickupCreationResponse(*r);
+  EXPECT_EQ(c.PickupId, "2923843QRO0");
+  EXPECT_FALSE(c.Errors.present());
 }
 
 // "canceled" only for a stated success, or a cancellation answer that
 // states no status at all.
 TEST(UpsPickupAnswers, CancelStatus) {
+  const std::string no_status = transport::MayHaveActed("the answer holds no cancellation status");
   struct Case {
     const char* response;
     bool canceled;
-    const char* entry;
+    std::string entry;
   };
   const Case cases[] = {
       {"", true, ""},
@@ -115,8 +124,12 @@ TEST(UpsPickupAnswers, CancelStatus) {
       {"<Response><ResponseStatus><Code> 1 </Code></ResponseStatus></Response>", true, ""},
       {"<Response><ResponseStatus><Code>0</Code><Description>Failure</Description></ResponseStatus></Response>",
        false, "the carrier did not confirm the cancellation: status 0 (Failure)"},
-      {"<Response><ResponseStatus><Code></Code></ResponseStatus></Response>", false,
-       "the carrier did not confirm the cancellation: status "},
+      {"<Response><ResponseStatus><Code> 0 </Code></ResponseStatus></Response>", false,
+       "the carrier did not confirm the cancellation: status 0"},
+      // A code that is there but blank states no outcome.
+      {"<Response><ResponseStatus><Code></Code></ResponseStatus></Response>", false, no_status},
+      {"<Response><ResponseStatus><Code> </Code><Description>?</Description></ResponseStatus></Response>", false,
+       no_status},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.response);
@@ -126,7 +139,7 @@ TEST(UpsPickupAnswers, CancelStatus) {
     ASSERT_TRUE(r.has_value()) << error;
     shipping::PickupCancelResponse m = pickup::MapPickupCancelResponse(*r);
     EXPECT_EQ(m.Canceled, c.canceled);
-    if (*c.entry) {
+    if (!c.entry.empty()) {
       ASSERT_EQ(m.Errors.size(), 1u);
       EXPECT_EQ(m.Errors[0].Description, c.entry);
     } else {

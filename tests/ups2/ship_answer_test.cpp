@@ -164,6 +164,9 @@ TEST(UpsShipmentAnswer, UnreadableAmountsKeepTheLabels) {
   };
   const std::string total = "<ShipmentCharges><TotalCharges><MonetaryValue>";
   const std::string end_total = "</MonetaryValue></TotalCharges></ShipmentCharges>";
+  const std::string negotiated = "<NegotiatedRateCharges><TotalCharge><MonetaryValue>";
+  const std::string end_negotiated = "</MonetaryValue></TotalCharge></NegotiatedRateCharges>";
+  const std::string no_negotiated(ship::kNoNegotiatedCharges);
   const Case cases[] = {
       {"words", total + "lots" + end_total + "<BillingWeight><Weight>?</Weight></BillingWeight>", "{}", 0, 0,
        {"cannot read \"lots\" of ShipmentCharges/TotalCharges/MonetaryValue as a number; it is taken as 0",
@@ -173,12 +176,20 @@ TEST(UpsShipmentAnswer, UnreadableAmountsKeepTheLabels) {
       {"infinite weight", total + "12.40" + end_total + "<BillingWeight><Weight>inf</Weight></BillingWeight>", "{}",
        12.4, 0, {"cannot read \"inf\" of BillingWeight/Weight as a number; it is taken as 0"}},
       {"blanks around a number are read", total + " 12.40 " + end_total, "{}", 12.4, 0, {}},
-      {"negotiated infinity", total + "12.40" + end_total +
-           "<NegotiatedRateCharges><TotalCharge><MonetaryValue>-Infinity</MonetaryValue></TotalCharge>"
-           "</NegotiatedRateCharges>",
-       R"({"negotiated_rates":true})", 0, 0,
-       {"cannot read \"-Infinity\" of NegotiatedRateCharges/TotalCharge/MonetaryValue as a number; it is taken "
+      // A negotiated charge that does not read is none: the total charges stand in.
+      {"negotiated infinity", total + "12.40" + end_total + negotiated + "-Infinity" + end_negotiated,
+       R"({"negotiated_rates":true})", 12.4, 0,
+       {no_negotiated,
+        "cannot read \"-Infinity\" of NegotiatedRateCharges/TotalCharge/MonetaryValue as a number; it is taken "
         "as 0"}},
+      {"negotiated NaN", total + "12.40" + end_total + negotiated + "NaN" + end_negotiated,
+       R"({"negotiated_rates":true})", 12.4, 0,
+       {no_negotiated,
+        "cannot read \"NaN\" of NegotiatedRateCharges/TotalCharge/MonetaryValue as a number; it is taken as 0"}},
+      {"negotiated blank", total + "12.40" + end_total + negotiated + " " + end_negotiated,
+       R"({"negotiated_rates":true})", 12.4, 0, {no_negotiated}},
+      {"negotiated read", total + "12.40" + end_total + negotiated + " 9.10 " + end_negotiated,
+       R"({"negotiated_rates":true})", 9.1, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

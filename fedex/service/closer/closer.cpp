@@ -61,8 +61,7 @@ shipping::CreateManifestResponse MapGroundCloseReply(const GroundCloseDocumentsR
     out.Documents.push_back(std::move(doc));
   }
   if (!out.Documents.empty()) return out;
-  bool refused = IsRefusal(reply.HighestSeverity);
-  for (const Notification& n : reply.Notifications) refused = refused || IsRefusal(n.Severity);
+  const bool refused = IsRefusal(reply.HighestSeverity) || AnyRefusal(reply.Notifications);
   if (AnsweredNothing(reply))
     out.Errors.push_back(UnconfirmedEntry(kAnsweredNothing));
   else if (auto plain = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications))

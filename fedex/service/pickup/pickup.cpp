@@ -164,16 +164,6 @@ std::optional<CancelPickupReply> CancelPickupReply::Decode(const xml::Node& root
   return r;
 }
 
-namespace {
-
-bool AnyRefusal(const std::vector<Notification>& notes) {
-  for (const Notification& n : notes)
-    if (IsRefusal(n.Severity)) return true;
-  return false;
-}
-
-}  // namespace
-
 shipping::PickupCreateResponse MapCreatePickupReply(const CreatePickupReply& reply) {
   shipping::PickupCreateResponse out;
   AppendNotificationErrors(out.Errors, reply.Notifications, NotificationRule::kDefault);

@@ -11,7 +11,8 @@
 namespace zv::fedex::rating {
 
 // Money: Currency and Amount; Present when the element was in the reply,
-// HasAmount when its Amount was (an empty Amount reads as 0).
+// HasAmount when its Amount was (an empty Amount reads as 0, except in a
+// service's price, TotalNetFedExCharge, where it fails the reply).
 struct Money {
   bool Present = false;
   bool HasAmount = false;

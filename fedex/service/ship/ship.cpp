@@ -1,7 +1,5 @@
 #include "fedex/service/ship/ship.h"
 
-#include <cmath>
-
 namespace zv::fedex::ship {
 
 // --- parameters ----------------------------------------------------------------
@@ -399,9 +397,8 @@ ShippingDocument ReadDocument(const xml::Node& n) {
 // A number of the reply; an unreadable one is noted and read as 0.
 double Lenient(const xml::Node& n, std::vector<std::string>& unreadable) {
   std::string error;
-  auto v = ReadDecimal(n, &error);
-  if (v && std::isfinite(*v)) return *v;
-  unreadable.push_back(v ? "cannot read \"" + n.Text() + "\" of <" + n.LocalName() + "> as a number" : error);
+  if (auto v = ReadDecimal(n, &error)) return *v;
+  unreadable.push_back(error);
   return 0;
 }
 
@@ -534,20 +531,22 @@ std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& 
   // Nothing booked: a plain refusal says so itself.
   if (auto refused = UnexplainedRefusal(reply.HighestSeverity, reply.Notifications)) return refused;
   if (reply.Empty()) return EmptyAnswerEntry(number);
-  if (IsRefusal(reply.HighestSeverity)) return std::nullopt;
-  for (const Notification& n : reply.Notifications)
-    if (IsRefusal(n.Severity)) return std::nullopt;
+  if (AnyRefusal(reply.Notifications)) return std::nullopt;
   return UnconfirmedEntry("the answer holds no booked package for package " + std::to_string(number));
 }
 
 std::optional<shipping::Error> BookedBeforeFailure(const shipping::Shipment& shipment) {
   if (shipment.Packages.empty()) return std::nullopt;
+  // Packages booked without a tracking number are kept too, but not listed.
   std::string numbers;
   for (const shipping::ShipmentPackage& pkg : shipment.Packages) {
+    if (pkg.TrackingNumber.empty()) continue;
     if (!numbers.empty()) numbers += ", ";
     numbers += pkg.TrackingNumber;
   }
-  return ErrorEntry("packages booked before the failure, labels kept in packages: " + numbers);
+  std::string text = "packages booked before the failure, labels kept in packages";
+  if (!numbers.empty()) text += ": " + numbers;
+  return ErrorEntry(std::move(text));
 }
 
 }  // namespace zv::fedex::ship

@@ -142,8 +142,8 @@ shipping::Error EmptyAnswerEntry(size_t number);
 std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& reply, size_t number);
 
 // The entry added when an exchange fails after packages were booked: their
-// tracking numbers, so that nobody takes the answer for a shipment that was
-// never made. Empty when nothing was booked.
+// tracking numbers (those they have), so that nobody takes the answer for a
+// shipment that was never made. Empty when nothing was booked.
 std::optional<shipping::Error> BookedBeforeFailure(const shipping::Shipment& shipment);
 
 }  // namespace zv::fedex::ship

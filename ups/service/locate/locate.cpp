@@ -33,13 +33,6 @@ xml::Element BuildLocatorRequest(const shipping::Params& p, std::string_view cus
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  const char* blanks = " \t\r\n";
-  const size_t b = s.find_first_not_of(blanks);
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
-
 // An integer element: blank or absent reads as 0; anything else must be a
 // whole number.
 std::optional<int64_t> ReadWhole(const xml::Node& n, std::string* error) {

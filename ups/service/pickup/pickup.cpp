@@ -9,13 +9,6 @@ namespace {
 
 std::string_view YesNo(bool on) { return on ? "Y" : "N"; }
 
-std::string_view Trim(std::string_view s) {
-  const char* blanks = " \t\r\n";
-  const size_t b = s.find_first_not_of(blanks);
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
-
 xml::Element Root(std::string name) { return xml::Element(std::move(name), Namespace(kPickupNS)); }
 
 }  // namespace
@@ -115,19 +108,26 @@ shipping::PickupRateResponse MapPickupRateResponse(const PickupRateResponse& ans
 
 shipping::PickupCreateResponse MapPickupCreationResponse(const PickupCreationResponse& answer) {
   shipping::PickupCreateResponse out;
-  out.PickupId = answer.PRN;
-  if (Trim(answer.PRN).empty()) out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoPRN)));
+  out.PickupId = std::string(Trim(answer.PRN));
+  if (out.PickupId.empty()) out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoPRN)));
   return out;
 }
 
 shipping::PickupCancelResponse MapPickupCancelResponse(const PickupCancelResponse& answer) {
   shipping::PickupCancelResponse out;
-  if (!answer.HasStatusCode || Trim(answer.StatusCode) == "1") {
+  const std::string_view code = Trim(answer.StatusCode);
+  if (!answer.HasStatusCode || code == "1") {
     out.Canceled = true;
     return out;
   }
+  // A status element without a code states nothing: the pickup may be
+  // canceled or not.
+  if (code.empty()) {
+    out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoCancelStatus)));
+    return out;
+  }
   // The carrier states another outcome than success: its own words.
-  std::string text = "the carrier did not confirm the cancellation: status " + answer.StatusCode;
+  std::string text = "the carrier did not confirm the cancellation: status " + std::string(code);
   if (!answer.StatusDescription.empty()) text += " (" + answer.StatusDescription + ")";
   out.Errors.push_back(ErrorEntry(std::move(text)));
   return out;

@@ -49,14 +49,16 @@ struct PickupCancelResponse {
 };
 
 shipping::PickupRateResponse MapPickupRateResponse(const PickupRateResponse& answer);
-// The pickup request number as pickup_id; an answer without one is an
-// entry saying the carrier may have booked the pickup.
+// The pickup request number (blanks around removed) as pickup_id; an answer
+// without one is an entry saying the carrier may have booked the pickup.
 shipping::PickupCreateResponse MapPickupCreationResponse(const PickupCreationResponse& answer);
-// "canceled" only when the answer's status code, where given, is "1";
-// otherwise an entry with the carrier's code and description.
+// "canceled" only when the answer's status code, where given, is "1"; a
+// blank code is kNoCancelStatus followed by transport::kMayHaveActed;
+// another code is an entry with the carrier's code and description.
 shipping::PickupCancelResponse MapPickupCancelResponse(const PickupCancelResponse& answer);
 
 inline constexpr std::string_view kNoPRN = "the answer holds no pickup request number";
+inline constexpr std::string_view kNoCancelStatus = "the answer holds no cancellation status";
 shipping::PickupStatusResponse MapPickupPendingStatusResponse(const PickupPendingStatusResponse& answer);
 
 }  // namespace zv::ups::pickup

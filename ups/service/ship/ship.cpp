@@ -202,18 +202,21 @@ std::optional<ShipmentResponse> ShipmentResponse::Decode(const xml::Node& root, 
   ShipmentResponse r;
   xml::Node results = root.Child("ShipmentResults");
   // An amount that does not read is kept as 0 and named: the booking stands.
-  auto amount = [&](std::string_view path) {
+  auto amount = [&](std::string_view path) -> std::optional<double> {
     const xml::Node n = results.Path(path);
-    std::string why;
-    if (auto v = ReadAmount(n, &why)) return *v;
+    if (auto v = ReadAmount(n, nullptr)) return v;
     r.Unreadable.push_back("cannot read \"" + n.Text() + "\" of " + std::string(path) +
                            " as a number; it is taken as 0");
-    return 0.0;
+    return std::nullopt;
   };
-  r.TotalCharges = amount("ShipmentCharges/TotalCharges/MonetaryValue");
-  r.HasNegotiatedCharge = results.Path("NegotiatedRateCharges/TotalCharge/MonetaryValue").exists();
-  r.NegotiatedTotalCharge = amount("NegotiatedRateCharges/TotalCharge/MonetaryValue");
-  r.BillingWeight = amount("BillingWeight/Weight");
+  r.TotalCharges = amount("ShipmentCharges/TotalCharges/MonetaryValue").value_or(0);
+  // The negotiated charge is there only when it is written and reads as a
+  // number; a blank or unreadable one is no charge of 0.
+  const std::string_view negotiated_path = "NegotiatedRateCharges/TotalCharge/MonetaryValue";
+  const std::optional<double> negotiated = amount(negotiated_path);
+  r.HasNegotiatedCharge = negotiated && !Trim(results.Path(negotiated_path).Text()).empty();
+  r.NegotiatedTotalCharge = negotiated.value_or(0);
+  r.BillingWeight = amount("BillingWeight/Weight").value_or(0);
   r.ShipmentIdentificationNumber = results.Text("ShipmentIdentificationNumber");
   for (const xml::Node& pkg : results.Children("PackageResults")) {
     PackageResult out;

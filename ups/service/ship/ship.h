@@ -45,7 +45,7 @@ struct PackageResult {
 struct ShipmentResponse {
   double TotalCharges = 0;            // ShipmentCharges/TotalCharges/MonetaryValue
   double NegotiatedTotalCharge = 0;   // NegotiatedRateCharges/TotalCharge/MonetaryValue
-  bool HasNegotiatedCharge = false;   // that element is present
+  bool HasNegotiatedCharge = false;   // that element is present and reads as a number
   double BillingWeight = 0;           // BillingWeight/Weight
   // One text per amount above that does not read as a number (it is kept
   // as 0), naming the element.
