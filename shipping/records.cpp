@@ -29,6 +29,12 @@ Error UnpricedServicesEntry(const std::vector<std::string>& services) {
   return {"", "the answer gives no price for " + names + "; left out of the rates", "Warning"};
 }
 
+Error NoChargeEntry(std::string_view what, std::string_view element, std::string_view field) {
+  std::string text = "the answer gives no charge for ";
+  text.append(what).append(" (").append(element).append("); ").append(field).append(" shown as 0");
+  return {"", std::move(text), "Warning"};
+}
+
 const json::Fields<shipping::Error>& Error::JsonFields() {
   static const json::Fields<shipping::Error> f = {
       ZV_FIELD(shipping::Error, Code, "code"),

@@ -46,6 +46,13 @@ std::string SentNoLabelFor(size_t package);
 // caller will recognise it ("Ground (C)"). Type "Warning".
 Error UnpricedServicesEntry(const std::vector<std::string>& services);
 
+// The one entry of an answer that gives no charge (or one that does not read)
+// for something the caller gets as a number: the number is shown as 0 and
+// this says so, never a silent 0 or a sum of only the parts that came.
+// "the answer gives no charge for <what> (<element>); <field> shown as 0",
+// type "Warning".
+Error NoChargeEntry(std::string_view what, std::string_view element, std::string_view field);
+
 struct RateDetail {
   double Amount = 0;
   std::string Currency;

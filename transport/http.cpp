@@ -786,6 +786,10 @@ std::string ChangeFailure(std::string_view error, bool may_have_acted) {
   return may_have_acted ? MayHaveActed(error) : std::string(error);
 }
 
+std::string RefusalFailure(std::string_view text, int64_t status) {
+  return ChangeFailure(text, StatusLeavesOutcomeOpen(status));
+}
+
 std::string ChangeFailure(const HttpResponse& response) { return ChangeFailure(response.Error, response.RequestSent); }
 
 shipping::Transaction MakeTransaction(std::string url, std::string masked_request, const HttpResponse& response) {

@@ -99,6 +99,13 @@ std::string MayHaveActed(std::string_view text);
 // otherwise: the one place that decides the wording.
 std::string ChangeFailure(std::string_view error, bool may_have_acted);
 
+// The carrier's own refusal text for an operation that books, buys or
+// cancels, answered with HTTP `status`: a 5xx status (a gateway's time-out,
+// an internal error) says nothing of whether the change was made, so the
+// text is followed by kMayHaveActed; 2xx and 4xx refusals stay as they are.
+std::string RefusalFailure(std::string_view text, int64_t status);
+inline bool StatusLeavesOutcomeOpen(int64_t status) { return status >= 500 && status <= 599; }
+
 // The failure text of a failed exchange (response.Error) for an operation
 // that books, buys or cancels: followed by kMayHaveActed when the request
 // was sent (response.RequestSent), as it is otherwise.

@@ -252,6 +252,16 @@ TEST_F(ExchangeTest, AFailureAfterSendingSaysTheCarrierMayHaveActed) {
   EXPECT_EQ(MayHaveActed("x"), "x" + std::string(kMayHaveActed));
 }
 
+// A carrier's refusal of a change: only a 5xx status leaves the outcome open.
+TEST(RefusalFailure, OnlyA5xxStatusLeavesTheOutcomeOpen) {
+  const std::string open = "Gateway timeout" + std::string(kMayHaveActed);
+  const std::pair<int64_t, std::string> rows[] = {
+      {200, "Gateway timeout"}, {400, "Gateway timeout"}, {499, "Gateway timeout"}, {500, open},
+      {504, open},              {599, open},              {0, "Gateway timeout"},   {600, "Gateway timeout"},
+  };
+  for (const auto& [status, want] : rows) EXPECT_EQ(RefusalFailure("Gateway timeout", status), want) << status;
+}
+
 TEST_F(ExchangeTest, InvalidRequestsAreRefusedBeforeSending) {
   auto make = [](std::string method, std::string url, HeaderPairs headers = {}) {
     HttpRequest r;
