@@ -390,6 +390,7 @@ CallResult Post(const xml::Element& request, bool debug_mode) {
   out.Transaction.StatusCode = 0;  // the status is not examined
   out.Transaction.Duration = 0;
   out.Sent = answer.RequestSent;
+  out.Status = answer.StatusCode;
   if (!answer.ok()) {
     out.Error = answer.Error;
     return out;
@@ -493,7 +494,8 @@ std::optional<shipping::TimeInTransitResponse> ParseCapabilityAnswer(const xml::
 }
 
 std::optional<shipping::Shipment> ParseShipmentAnswer(const xml::Document& doc,
-                                                     shipping::List<shipping::Error> errors, std::string* /*error*/) {
+                                                     shipping::List<shipping::Error> errors, std::string* /*error*/,
+                                                     int64_t status) {
   xml::Node root = doc.Root();
   // Fields read only to check them: the booking stands whatever they hold.
   std::vector<std::string> unreadable;
@@ -520,6 +522,16 @@ std::optional<shipping::Shipment> ParseShipmentAnswer(const xml::Document& doc,
     out.Errors.push_back({"", "the carrier booked air waybill " + awb + " but sent no label", "Error"});
   if (awb.empty() && out.Errors.empty())
     out.Errors.push_back({"", transport::MayHaveActed("the answer holds no air waybill number"), "Error"});
+  else if (awb.empty())
+    out.Errors.back().Description = transport::RefusalFailure(out.Errors.back().Description, status);
+  if (!awb.empty()) {
+    // The reader takes an absent number for 0: only a present one is read.
+    const xml::Node charge = root.Child("ShippingCharge");
+    if (auto amount = charge ? xml::ReadDecimal(charge) : std::nullopt)
+      out.Charges = *amount;
+    else
+      out.Errors.push_back(shipping::NoChargeEntry("the shipment", "ShippingCharge", "charges"));
+  }
   for (std::string& why : unreadable) out.Errors.push_back({"", std::move(why), "Warning"});
   out.Packages.push_back(std::move(pkg));
   return out;

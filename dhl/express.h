@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "helpers/helpers.h"
 #include "shipping/carrier.h"
@@ -50,6 +51,7 @@ std::string EndpointAddress(bool debug_mode);
 struct CallResult {
   std::string Error;  // transport failure
   bool Sent = false;  // the request went out (the carrier may have read it)
+  int64_t Status = 0;  // the HTTP status of an answer read whole
   std::string Body;
   // Password masked, status 0, duration 0; on a transport failure the part
   // of the answer that arrived.
@@ -87,9 +89,14 @@ std::optional<shipping::TimeInTransitResponse> ParseCapabilityAnswer(const xml::
                                                                     std::string* error);
 // A booking answer never fails to decode: fields the mapping does not need
 // (MessageTime, the pieces' PieceID and Weight) that do not read add an
-// entry naming them, and the air waybill and label are kept.
+// entry naming them, and the air waybill and label are kept. The charges
+// of a booked air waybill are its ShippingCharge; absent or unreadable,
+// they are 0 with the shared no-charge entry. The carrier's refusal (its
+// error conditions, no air waybill) answered with a 5xx `status` says after
+// its last condition that the carrier may have booked it all the same.
 std::optional<shipping::Shipment> ParseShipmentAnswer(const xml::Document& doc,
-                                                     shipping::List<shipping::Error> errors, std::string* error);
+                                                     shipping::List<shipping::Error> errors, std::string* error,
+                                                     int64_t status = 200);
 // `awb` is the number asked for: of several AWBInfo the one carrying it is
 // read, else the first.
 std::optional<shipping::TrackResponse> ParseTrackingAnswer(const xml::Document& doc,
@@ -121,7 +128,14 @@ shipping::OpResult Run(const xml::Element& request, bool debug_mode, Parse parse
     result.Err = fail(why);
     return result;
   }
-  auto record = parse(*doc, std::move(errors), &why);
+  // A reader that takes the HTTP status is given it.
+  auto record = [&] {
+    if constexpr (std::is_invocable_v<Parse, const xml::Document&, shipping::List<shipping::Error>, std::string*,
+                                      int64_t>)
+      return parse(*doc, std::move(errors), &why, call.Status);
+    else
+      return parse(*doc, std::move(errors), &why);
+  }();
   if (!record) {
     result.Err = fail(why);
     return result;

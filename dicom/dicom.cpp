@@ -40,15 +40,6 @@ const json::Fields<RateResponse>& RateResponse::JsonFields() {
   return f;
 }
 
-const json::Fields<ShipmentAnswer>& ShipmentAnswer::JsonFields() {
-  static const json::Fields<ShipmentAnswer> f = {
-      ZV_FIELD(ShipmentAnswer, ID, "id"),
-      ZV_FIELD(ShipmentAnswer, TrackingNumber, "trackingNumber"),
-      ZV_FIELD(ShipmentAnswer, Label, "label"),
-  };
-  return f;
-}
-
 namespace {
 
 constexpr std::string_view kDefaultHost = "https://api.dicom.com";
@@ -258,29 +249,81 @@ shipping::Rates ParseRateResponse(std::string_view body) {
 namespace {
 
 // The non-empty string "message" of a JSON object answer, or empty.
-std::string MessageOf(std::string_view body) {
-  rapidjson::Document d;
-  if (json::Parse(body, d) || !d.IsObject()) return {};
+std::string MessageOf(const rapidjson::Value& d) {
+  if (!d.IsObject()) return {};
   auto m = d.FindMember("message");
   if (m == d.MemberEnd() || !m->value.IsString()) return {};
   return std::string(m->value.GetString(), m->value.GetStringLength());
+}
+
+// One text field of the shipment answer: a string as it is, a whole number
+// (an id or tracking number) as its digits when `digits`; null leaves it
+// unset. Anything else is not read: the reason, and the field stays unset.
+std::optional<std::string> ReadText(const rapidjson::Value& v, bool digits, std::string& text) {
+  if (v.IsNull()) return std::nullopt;
+  if (v.IsString()) {
+    text.assign(v.GetString(), v.GetStringLength());
+    return std::nullopt;
+  }
+  if (digits && v.IsInt64()) {
+    text = std::to_string(v.GetInt64());
+    return std::nullopt;
+  }
+  if (digits && v.IsUint64()) {
+    text = std::to_string(v.GetUint64());
+    return std::nullopt;
+  }
+  if (v.IsBool()) return "true/false";
+  if (v.IsObject()) return "an object";
+  if (v.IsArray()) return "a list";
+  return digits ? "a number that is not a 64-bit whole number" : "a number";
 }
 
 }  // namespace
 
 shipping::Shipment ParseShipmentResponse(std::string_view body, int64_t status) {
   shipping::Shipment out;
-  ShipmentAnswer answer;
-  const bool decoded = !json::Decode(body, answer);
-  if (decoded && (!answer.ID.empty() || !answer.TrackingNumber.empty())) {
-    out.ShipmentId = answer.ID;
-    out.TrackingNumber = answer.TrackingNumber.empty() ? answer.ID : answer.TrackingNumber;
+  rapidjson::Document d;
+  // null is an answer that says nothing; any other value but an object is
+  // not a shipment answer at all.
+  const bool decoded = !json::Parse(body, d) && (d.IsObject() || d.IsNull());
+  // Each field is read on its own, its key without regard to letter case:
+  // one that does not read is named in a Warning and the rest is kept.
+  struct Field {
+    std::string_view key;  // lower case
+    std::string_view name;
+    bool digits;
+    std::string text;
+    bool unreadable = false;
+  } fields[] = {{"id", "id", true, {}}, {"trackingnumber", "trackingNumber", true, {}}, {"label", "label", false, {}}};
+  if (decoded && d.IsObject()) {
+    for (auto m = d.MemberBegin(); m != d.MemberEnd(); ++m) {
+      std::string key(m->name.GetString(), m->name.GetStringLength());
+      for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (Field& f : fields) {
+        if (key != f.key) continue;
+        if (auto why = ReadText(m->value, f.digits, f.text)) {
+          f.unreadable = true;
+          f.text.clear();
+          out.Errors.push_back({"", "cannot read " + std::string(f.name) + " (" + *why + "); left out", "Warning"});
+        }
+      }
+    }
+  }
+  const Field& id = fields[0];
+  const Field& tracking = fields[1];
+  const Field& label = fields[2];
+  if (!id.text.empty() || !tracking.text.empty()) {
+    out.ShipmentId = id.text;
+    // Without a tracking number the shipment is tracked by its id; a
+    // tracking number that did not read is not replaced by the id.
+    out.TrackingNumber = tracking.text.empty() && !tracking.unreadable ? id.text : tracking.text;
     shipping::ShipmentPackage pkg;
     pkg.TrackingNumber = out.TrackingNumber;
-    if (!answer.Label.empty()) {
-      if (helpers::IsBase64(answer.Label)) {
-        pkg.Label = answer.Label;
-        pkg.LabelFormat = helpers::GetMimeType(answer.Label);
+    if (!label.text.empty()) {
+      if (helpers::IsBase64(label.text)) {
+        pkg.Label = label.text;
+        pkg.LabelFormat = helpers::GetMimeType(label.text);
       } else {
         out.Errors.push_back({"", "The label the carrier sent is not Base64; it was left out.", "Error"});
       }
@@ -289,11 +332,12 @@ shipping::Shipment ParseShipmentResponse(std::string_view body, int64_t status) 
     return out;
   }
   // No shipment. The carrier's own words, or a 4xx status, refuse it
-  // plainly; anything else does not tell whether it was booked.
-  std::string refusal = MessageOf(body);
+  // plainly; a 5xx status says nothing of the booking whatever text comes
+  // with it, and neither does an answer that says nothing at all.
+  std::string refusal = decoded ? MessageOf(d) : std::string();
   if (refusal.empty() && status >= 400 && status < 500) refusal = "HTTP " + std::to_string(status);
   if (!refusal.empty()) {
-    out.Errors.push_back({"", std::move(refusal), "Error"});
+    out.Errors.push_back({"", transport::RefusalFailure(refusal, status), "Error"});
     return out;
   }
   out.Errors.push_back(

@@ -91,15 +91,6 @@ struct RateResponse {
   static const json::Fields<RateResponse>& JsonFields();
 };
 
-// What this gateway reads of a shipment answer: the shipment's id, its
-// tracking number and a label when the answer carries one.
-struct ShipmentAnswer {
-  std::string ID;
-  std::string TrackingNumber;
-  std::string Label;
-  static const json::Fields<ShipmentAnswer>& JsonFields();
-};
-
 // The entry of a rate answer that is not a rate answer.
 inline constexpr std::string_view kInvalidJSON = "Carrier did not respond with valid JSON.";
 // The same words, without the final period, where more text follows.
@@ -121,12 +112,16 @@ std::optional<std::string> Encode(const ShipmentRequest& r, std::string* why = n
 // one). A rate without "total" is left out, with one entry naming those left
 // out; an answer that quotes nothing says so in an entry.
 shipping::Rates ParseRateResponse(std::string_view body);
-// The shipment answer (of that HTTP status) as a Shipment record; an answer
-// that names no shipment gives an entry, never an empty success. The entry
-// is the carrier's "message" when it gives one, "HTTP <status>" for a 4xx
-// status without one: a refusal. An answer that says nothing at all (not
-// JSON, or neither a shipment nor a message) adds that the carrier may have
-// booked it all the same.
+// The shipment answer (of that HTTP status) as a Shipment record: the
+// shipment's "id", its "trackingNumber" (the id when there is none) and a
+// Base64 "label", keys without regard to letter case. Each is read on its
+// own: a text, or for the id and tracking number a whole number as its
+// digits; any other value is a "Warning" entry naming it, and the rest of the
+// booking is kept. An answer that names no shipment gives an entry, never an
+// empty success: the carrier's "message" when it gives one, "HTTP <status>"
+// for a 4xx status without one, a refusal (a 5xx status adds that the
+// carrier may have booked it all the same). An answer that says nothing at
+// all (not JSON, or neither a shipment nor a message) adds that too.
 shipping::Shipment ParseShipmentResponse(std::string_view body, int64_t status = 200);
 
 // The address of an operation: the API host (setting ZV_DICOM_HOST, test

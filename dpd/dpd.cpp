@@ -63,8 +63,11 @@ std::string MaskSession(std::string_view text) {
       out.append(text.substr(i));
       break;
     }
-    std::string_view name = text.substr(i + 1, close - i - 1);
-    out.append(text.substr(i, close - i + 1));
+    // The name as the reader sees it, escapes decoded: a key spelt with
+    // escapes is the same key.
+    std::string_view token = text.substr(i, close - i + 1);
+    const std::string name = json::DecodeString(token).value_or(std::string());
+    out.append(token);
     i = close + 1;
     if (name != kKey) continue;
     size_t j = i;

@@ -1,5 +1,7 @@
 // Shipments: login, shipment, label; three recorded exchanges, and the
 // booked shipment with its label as the answer.
+#include <algorithm>
+
 #include "dpd/carrier.h"
 #include "helpers/base64.h"
 #include "helpers/helpers.h"
@@ -85,17 +87,26 @@ shipping::OpResult Carrier::SubmitShipment() {
   if (!booked) {
     const std::string status = "(HTTP " + std::to_string(ship_resp.StatusCode) + ")";
     std::string why = ErrorTextFrom(ship_resp.Body);
-    // The carrier's own error is a refusal; an answer that holds no
-    // shipment and says nothing leaves the booking unknown.
-    shipment.Errors.push_back(
-        {"",
-         why.empty() ? transport::MayHaveActed("the DPD shipment answer " + status + " holds no shipment id")
-                     : "DPD did not book the shipment " + status + ": " + why,
-         ""});
+    // The carrier's own error is a refusal, unless a 5xx status came with
+    // it (a gateway's time-out states nothing about the booking); an answer
+    // that holds no shipment and says nothing leaves the booking unknown.
+    std::string entry;
+    if (why.empty())
+      entry = transport::MayHaveActed("the DPD shipment answer " + status + " holds no shipment id");
+    else if (transport::StatusLeavesOutcomeOpen(ship_resp.StatusCode))
+      entry = transport::RefusalFailure("the DPD shipment answer " + status + ": " + why, ship_resp.StatusCode);
+    else
+      entry = "DPD did not book the shipment " + status + ": " + why;
+    shipment.Errors.push_back({"", std::move(entry), ""});
     out.Response.Data = std::move(shipment);
     return out;
   }
   shipment = std::move(*booked);
+  // The consignment confirms the booking, but each parcel sent is named by
+  // a parcel number of its own: one the answer does not name is said.
+  const size_t sent = std::max<size_t>(1, p.Packages.size());
+  for (size_t n = shipment.Packages.size(); n < sent; ++n)
+    shipment.Errors.push_back({"", "the answer holds no parcel number for package " + std::to_string(n + 1), "Error"});
   if (shipment.ShipmentId.empty()) {
     // Booked, but without an id its label cannot be asked for.
     const std::string& number =

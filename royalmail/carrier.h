@@ -8,6 +8,7 @@
 // ZV_ROYALMAIL_APPLICATION_ID, ZV_ROYALMAIL_CERT_PASSWORD (the last read by
 // the SOAP client); ZV_ROYALMAIL_HOST / ZV_ROYALMAIL_TEST_HOST for the host.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ std::string EndpointURL(bool debug_mode);
 // time: one empty shipment number, so the list goes out empty.
 ship::CancelShipmentRequest BuildCancelRequest(const std::string& application_id,
                                                std::chrono::system_clock::time_point now);
+
+// What the caller is told of a decoded cancel answer: nothing (nullopt) when
+// it holds completedCancelInfo and no error; the footer's errors (code and
+// description, type "") when it holds any; otherwise one entry saying the
+// cancellation was not confirmed, which may have been made all the same.
+std::optional<shipping::List<shipping::Error>> CancelAnswerEntries(const ship::CancelShipmentResponse& answer);
 
 class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS

@@ -23,6 +23,22 @@ ship::CancelShipmentRequest BuildCancelRequest(const std::string& application_id
   return req;
 }
 
+std::optional<shipping::List<shipping::Error>> CancelAnswerEntries(const ship::CancelShipmentResponse& answer) {
+  // The carrier's refusals stand in the footer, one <error> each, beside
+  // (or instead of) the cancellations it completed.
+  shipping::List<shipping::Error> entries;
+  for (const xml::Node& e : answer.IntegrationFooter.Child("errors").Children("error")) {
+    std::string code = e.Text("errorCode"), description = e.Text("errorDescription");
+    if (code.empty() && description.empty()) continue;
+    entries.push_back({std::move(code), std::move(description), ""});
+  }
+  if (!entries.empty()) return entries;
+  if (answer.CompletedCancelInfo) return std::nullopt;
+  // Neither a completed cancellation nor a refusal: nothing confirms it.
+  entries.push_back({"", transport::MayHaveActed("the cancellation was not confirmed"), ""});
+  return entries;
+}
+
 shipping::OpResult Carrier::SubmitShipment() {
   const bool debug_mode = request_.Params.DebugMode;
   soap::SOAPClient client(EndpointURL(debug_mode), soap::kRoyalMailShip);
@@ -50,6 +66,10 @@ shipping::OpResult Carrier::SubmitShipment() {
     shipping::Shipment unconfirmed;
     unconfirmed.Errors.push_back({"", transport::MayHaveActed(transport::kAnsweredNothing), ""});
     out.Response.Data = std::move(unconfirmed);
+  } else if (auto refused = CancelAnswerEntries(*reply.Answer)) {
+    shipping::Shipment failed;
+    failed.Errors = std::move(*refused);
+    out.Response.Data = std::move(failed);
   }
   return out;
 }

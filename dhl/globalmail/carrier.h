@@ -46,9 +46,11 @@ void ApplyDefaults(shipping::Params* p);
 xml::Element BuildEncodeRequest(const shipping::Params& p, const std::string& ship_date,
                                 const std::string& package_id, const std::string& batch_ref);
 
-// Maps a label answer. An answer that is not XML gives an empty Shipment and
-// the decoder's message.
-std::pair<shipping::Shipment, std::optional<std::string>> ParseResp(std::string_view body);
+// Maps a label answer (of that HTTP status). An answer that is not XML gives
+// an empty Shipment and the decoder's message. The carrier's errors with no
+// label answered with a 5xx status say after the last that the carrier may
+// have made the label all the same.
+std::pair<shipping::Shipment, std::optional<std::string>> ParseResp(std::string_view body, int64_t status = 200);
 
 // The token answer (JSON); only data.access_token is used.
 struct AuthResponse {

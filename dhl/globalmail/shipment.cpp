@@ -1,4 +1,5 @@
 // Labels: one EncodeRequest with one mail piece.
+#include <algorithm>
 #include <ctime>
 
 #include "dhl/globalmail/carrier.h"
@@ -73,7 +74,7 @@ xml::Element BuildEncodeRequest(const shipping::Params& p, const std::string& sh
   return req;
 }
 
-std::pair<shipping::Shipment, std::optional<std::string>> ParseResp(std::string_view body) {
+std::pair<shipping::Shipment, std::optional<std::string>> ParseResp(std::string_view body, int64_t status) {
   shipping::Shipment ship;
   std::string error;
   auto doc = xml::Document::Parse(body, &error);
@@ -94,6 +95,12 @@ std::pair<shipping::Shipment, std::optional<std::string>> ParseResp(std::string_
     ship.ShipmentId = ship.Packages[0].TrackingNumber;
     for (const auto& e : mpu.Path("ErrorList").Children("Error")) ship.Errors.push_back({"", e.Text(), ""});
   }
+  // The carrier's refusal answered with a 5xx status says nothing of whether
+  // the label was made: its last text says so.
+  const bool labelled =
+      std::any_of(ship.Packages.begin(), ship.Packages.end(), [](const auto& pkg) { return !pkg.Label.empty(); });
+  if (!ship.Errors.empty() && !labelled)
+    ship.Errors.back().Description = transport::RefusalFailure(ship.Errors.back().Description, status);
   // An answer that names no problem must still hold a label to be one.
   if (ship.Errors.empty()) {
     if (ship.Packages.empty())
@@ -124,7 +131,7 @@ shipping::OpResult Carrier::SubmitShipment() {
     return out;
   }
 
-  auto [ship, error] = ParseResp(resp.Body);
+  auto [ship, error] = ParseResp(resp.Body, resp.StatusCode);
   out.Response.Data = std::move(ship);
   if (error) out.Err = transport::MayHaveActed(*error);
   return out;

@@ -39,6 +39,8 @@ inline constexpr std::string_view kNoShipment = "the carrier created no shipment
 inline constexpr std::string_view kNoLabel = "the carrier returned no label for the shipment";
 inline constexpr std::string_view kNoDeletion = "the answer reported nothing for the shipment";
 inline constexpr std::string_view kDeletionRefused = "the carrier refused to delete the shipment";
+inline constexpr std::string_view kDeletionUnconfirmed = "the deletion was not confirmed";
+inline constexpr std::string_view kNoShipmentId = "the answer holds no shipment id";
 inline constexpr std::string_view kEmptyLabel = shipping::kSentNoLabel;
 
 // One SOAP call in the adapter's frame: a fresh client for the endpoint by

@@ -81,9 +81,16 @@ shipping::OpResult Carrier::SubmitShipment() {
     return out;
   }
 
+  // Without an id there is nothing to ask labels for, and nothing says the
+  // shipment was not created.
+  const std::string id = created->items.front().shipmentId;
+  if (id.empty()) {
+    ship.Errors.push_back({"", transport::MayHaveActed(kNoShipmentId), "Error"});
+    out.Response.Data = std::move(ship);
+    return out;
+  }
   // The shipment exists (and is charged) from here on: its id is reported
   // even when the label cannot be fetched.
-  const std::string id = created->items.front().shipmentId;
   ship.TrackingNumber = id;
   ship.ShipmentId = id;
 

@@ -18,12 +18,15 @@ shipping::VoidShipment MapVoid(const dhlpl::DeleteShipmentsResponse& answer) {
     return v;
   }
   const auto& first = answer.items.front();
-  if (first.result) {
+  if (first.result.value_or(false)) {
     v.Status = "Voided";
-  } else {
+  } else if (first.result.has_value() || !first.error.empty()) {
     // A refused deletion must not read as a quiet success: the shipment
     // still stands, so say so, with the carrier's reason when it gave one.
     v.Errors.push_back({"", first.error.empty() ? std::string(kDeletionRefused) : first.error, "Error"});
+  } else {
+    // Neither a result nor a reason: the deletion may have been made.
+    v.Errors.push_back({"", transport::MayHaveActed(kDeletionUnconfirmed), "Error"});
   }
   return v;
 }

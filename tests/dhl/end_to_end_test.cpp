@@ -167,6 +167,20 @@ TEST_F(DhlEndToEnd, ShipmentErrorAnswer) {
   EXPECT_EQ(TransactionCount(d), 1u);
 }
 
+// The answer's status reaches the booking's reader: a refusal answered
+// with a 5xx status may have booked all the same.
+TEST_F(DhlEndToEnd, ShipmentRefusalWithAServerStatus) {
+  mock_.Enqueue(503, "<res:ShipmentValidateErrorResponse xmlns:res=\"http://www.dhl.com\"><Response><Status>"
+                     "<Condition><ConditionCode>500</ConditionCode><ConditionData>Service unavailable</ConditionData>"
+                     "</Condition></Status></Response></res:ShipmentValidateErrorResponse>");
+  auto d = Run("submitshipment", R"({"debug":true})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u);
+  EXPECT_STREQ(d["data"]["errors"][0]["code"].GetString(), "500");
+  EXPECT_EQ(std::string(d["data"]["errors"][0]["description"].GetString()),
+            "Service unavailable" + std::string(transport::kMayHaveActed));
+}
+
 TEST_F(DhlEndToEnd, Track) {
   mock_.Enqueue(200, Fixture("track_three_awbs.xml"));
   auto d = Run("track", R"({"tracking_number":"7740842550"})");

@@ -151,7 +151,7 @@ TEST(DhlFixtures, ShipmentSuccess) {
   EXPECT_TRUE(ship->Errors.empty());
   EXPECT_EQ(ship->TrackingNumber, "0057714403");
   EXPECT_EQ(ship->ShipmentId, "0057714403");
-  EXPECT_EQ(ship->Charges, 0);
+  EXPECT_DOUBLE_EQ(ship->Charges, 151.14);  // ShippingCharge
   ASSERT_EQ(ship->Packages.size(), 1u);
   const auto& pkg = ship->Packages[0];
   EXPECT_EQ(pkg.TrackingNumber, "0057714403");
@@ -427,8 +427,9 @@ TEST(DhlShipment, NoLabelIsNotAFinishedShipment) {
   auto s = ParseShipmentAnswer(booked, {}, &err);
   ASSERT_TRUE(s) << err;
   EXPECT_EQ(s->TrackingNumber, "55");
-  ASSERT_EQ(s->Errors.size(), 1u);
+  ASSERT_EQ(s->Errors.size(), 2u);
   EXPECT_NE(s->Errors[0].Description.find("55"), std::string::npos);
+  EXPECT_EQ(s->Errors[1].Description, "the answer gives no charge for the shipment (ShippingCharge); charges shown as 0");
 
   auto nothing = Doc("<ShipmentResponse/>");
   auto n = ParseShipmentAnswer(nothing, {}, &err);
@@ -439,6 +440,49 @@ TEST(DhlShipment, NoLabelIsNotAFinishedShipment) {
             "the answer holds no air waybill number; the carrier may have acted on it; check before sending again");
   ASSERT_EQ(n->Packages.size(), 1u);
   EXPECT_EQ(n->Packages[0].TrackingNumber, "");
+}
+
+// A booked air waybill's charges are its ShippingCharge, or 0 with an entry
+// saying so; a refusal answered with a 5xx status leaves the booking open.
+TEST(DhlShipment, ChargesAndRefusalsByStatus) {
+  const std::string label = "<LabelImage><OutputFormat>PDF</OutputFormat><OutputImage>JVBERi0x</OutputImage></LabelImage>";
+  const std::string booked = "<ShipmentResponse><AirwayBillNumber>55</AirwayBillNumber>";
+  const std::string refused =
+      "<ShipmentValidateErrorResponse><Response><Status><ActionStatus>Error</ActionStatus>"
+      "<Condition><ConditionCode>PLT006</ConditionCode><ConditionData>Paperless not allowed</ConditionData></Condition>"
+      "<Condition><ConditionCode>111</ConditionCode><ConditionData>Second</ConditionData></Condition>"
+      "</Status></Response></ShipmentValidateErrorResponse>";
+  const std::string no_charge = "the answer gives no charge for the shipment (ShippingCharge); charges shown as 0";
+  const std::string may = std::string(transport::kMayHaveActed);
+  struct Case {
+    std::string body;
+    int64_t status;
+    double charges;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {booked + "<ShippingCharge>151.140</ShippingCharge>" + label + "</ShipmentResponse>", 200, 151.14, {}},
+      {booked + "<ShippingCharge>0.00</ShippingCharge>" + label + "</ShipmentResponse>", 200, 0, {}},
+      {booked + label + "</ShipmentResponse>", 200, 0, {no_charge}},
+      {booked + "<ShippingCharge></ShippingCharge>" + label + "</ShipmentResponse>", 200, 0, {no_charge}},
+      {booked + "<ShippingCharge>n/a</ShippingCharge>" + label + "</ShipmentResponse>", 200, 0, {no_charge}},
+      // A booked air waybill stands whatever the status.
+      {booked + "<ShippingCharge>9</ShippingCharge>" + label + "</ShipmentResponse>", 503, 9, {}},
+      {refused, 200, 0, {"Paperless not allowed", "Second"}},
+      {refused, 400, 0, {"Paperless not allowed", "Second"}},
+      {refused, 500, 0, {"Paperless not allowed", "Second" + may}},
+      {refused, 504, 0, {"Paperless not allowed", "Second" + may}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body + " " + std::to_string(c.status));
+    auto doc = Doc(c.body);
+    std::string err;
+    auto ship = ParseShipmentAnswer(doc, ErrorsOf(doc), &err, c.status);
+    ASSERT_TRUE(ship) << err;
+    EXPECT_DOUBLE_EQ(ship->Charges, c.charges);
+    std::vector<std::string> entries;
+    for (const auto& e : ship->Errors) entries.push_back(e.Description);
+    EXPECT_EQ(entries, c.entries);
+  }
 }
 
 }  // namespace

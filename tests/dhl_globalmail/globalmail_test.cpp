@@ -182,6 +182,36 @@ TEST(GlobalMailParse, Answers) {
   }
 }
 
+// The carrier's errors are its refusal, unless a 5xx status came with them:
+// then the last says the label may have been made.
+TEST(GlobalMailParse, RefusalsByStatus) {
+  const std::string may = std::string(transport::kMayHaveActed);
+  const std::string meta =
+      "<Response><Meta><Error><ErrorType>VALIDATION</ErrorType><ErrorMessage>Bad zip</ErrorMessage></Error>"
+      "</Meta><Data><MpuList><Mpu><PackageId>GM1</PackageId><ErrorList><Error>Piece refused</Error></ErrorList>"
+      "</Mpu></MpuList></Data></Response>";
+  const std::string labelled =
+      "<Response><Data><MpuList><Mpu><PackageId>GM2</PackageId><LabelImage>iVBORw0K</LabelImage>"
+      "<ErrorList><Error>Address corrected</Error></ErrorList></Mpu></MpuList></Data></Response>";
+  struct Case {
+    const std::string& body;
+    int64_t status;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {meta, 200, {"Bad zip", "Piece refused"}},
+      {meta, 400, {"Bad zip", "Piece refused"}},
+      {meta, 503, {"Bad zip", "Piece refused" + may}},
+      {labelled, 502, {"Address corrected"}},
+  };
+  for (const auto& c : cases) {
+    auto [s, err] = ParseResp(c.body, c.status);
+    ASSERT_FALSE(err);
+    std::vector<std::string> entries;
+    for (const auto& e : s.Errors) entries.push_back(e.Description);
+    EXPECT_EQ(entries, c.entries) << c.body << " " << c.status;
+  }
+}
+
 // --- end to end -------------------------------------------------------------
 
 std::string Request(const std::string& action, const std::string& params) {
@@ -469,6 +499,14 @@ TEST_F(GlobalMailEndToEnd, LabelAnswerWithErrors) {
   auto d = Exec(Request("submitshipment", ""));
   EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
   EXPECT_EQ(d["data"]["errors"].Size(), 3u);
+  // The answer's status reaches the reader.
+  mock_.Clear();
+  mock_.Enqueue(504, "<Response><Meta><Error><ErrorType>GATEWAY</ErrorType><ErrorMessage>Gateway timeout"
+                     "</ErrorMessage></Error></Meta></Response>");
+  auto late = Exec(Request("submitshipment", ""));
+  EXPECT_EQ(late["meta"]["code"].GetInt(), 200);
+  ASSERT_EQ(late["data"]["errors"].Size(), 1u);
+  EXPECT_EQ(Str(late["data"]["errors"][0]["description"]), "Gateway timeout" + std::string(transport::kMayHaveActed));
 }
 
 TEST_F(GlobalMailEndToEnd, TransportFailures) {

@@ -179,6 +179,14 @@ TEST(DhlPlParse, VoidResults) {
       {"<deleteShipmentsResponse><deleteShipmentsResult><item><result>0</result></item>"
        "</deleteShipmentsResult></deleteShipmentsResponse>",
        "", 1, "the carrier refused to delete the shipment"},
+      // An absent result is no refusal: the deletion is unconfirmed unless
+      // the carrier gives a reason.
+      {"<deleteShipmentsResponse><deleteShipmentsResult><item><id>1</id></item>"
+       "</deleteShipmentsResult></deleteShipmentsResponse>",
+       "", 1, "the deletion was not confirmed; the carrier may have acted on it; check before sending again"},
+      {"<deleteShipmentsResponse><deleteShipmentsResult><item><id>1</id><error>no such shipment</error></item>"
+       "</deleteShipmentsResult></deleteShipmentsResponse>",
+       "", 1, "no such shipment"},
       {"<deleteShipmentsResponse><deleteShipmentsResult></deleteShipmentsResult></deleteShipmentsResponse>", "", 1,
        "the answer reported nothing for the shipment; the carrier may have acted on it; check before sending again"},
   };
@@ -287,6 +295,12 @@ TEST_F(DhlPlEndToEnd, SubmitShipmentFailures) {
       {"empty body", {{200, {}, ""}}, 1, transport::MayHaveActed(kNoShipment), "", true},
       {"html page", {{500, {}, "", mock::Fault::kHtmlError}}, 1, "", "", true},
       {"truncated", {{200, {}, CreatedAnswer("1"), mock::Fault::kCloseMidBody}}, 1, "", "", true},
+      // An item without a shipment id asks for no label, whatever "created" says.
+      {"no shipment id", {{200, {}, CreatedAnswer("")}}, 1, transport::MayHaveActed(kNoShipmentId), "", true},
+      {"no shipment id element",
+       {{200, {}, Envelope("<createShipmentsResponse><createShipmentsResult><item><created>true</created></item>"
+                           "</createShipmentsResult></createShipmentsResponse>")}},
+       1, transport::MayHaveActed(kNoShipmentId), "", true},
       {"no label", {{200, {}, CreatedAnswer("55")}, {200, {}, Envelope("<getLabelsResponse/>")}}, 2,
        std::string(kNoLabel), "55", false},
       {"label fault keeps the shipment id",

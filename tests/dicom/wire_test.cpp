@@ -192,7 +192,9 @@ TEST(DicomShipmentAnswer, Cases) {
   } bad[] = {
       {R"({"message":"Unauthorized"})", 401, "Unauthorized"},
       {R"({"message":"Invalid postal code"})", 200, "Invalid postal code"},
-      {R"({"message":"Internal error"})", 500, "Internal error"},
+      // A 5xx status says nothing of the booking, whatever text comes with it.
+      {R"({"message":"Internal error"})", 500, "Internal error" + may_have_acted},
+      {R"({"message":"Endpoint request timed out"})", 504, "Endpoint request timed out" + may_have_acted},
       {"<html>Forbidden</html>", 403, "HTTP 403"},
       {"{}", 400, "HTTP 400"},
       {R"({"message":""})", 200, "Carrier did not confirm the shipment" + may_have_acted},
@@ -209,6 +211,47 @@ TEST(DicomShipmentAnswer, Cases) {
     EXPECT_EQ(s.Errors[0].Description, b.entry) << b.body << " " << b.status;
     EXPECT_TRUE(s.Packages.empty()) << b.body;
   }
+  // Each field is read on its own: whole numbers are read as their digits,
+  // any other value is named in a Warning and the booking is kept.
+  struct Field {
+    std::string body;
+    std::string id, tracking, label;
+    std::vector<std::string> entries;  // descriptions, in order
+  } fields[] = {
+      {R"({"id":778899,"trackingNumber":"DT1"})", "778899", "DT1", "", {}},
+      {R"({"id":"S-1","trackingNumber":123456})", "S-1", "123456", "", {}},
+      {R"({"trackingNumber":18446744073709551615})", "", "18446744073709551615", "", {}},
+      {R"({"id":"S-1","trackingNumber":"T","label":false})", "S-1", "T", "",
+       {"cannot read label (true/false); left out"}},
+      {R"({"Id":12.5,"TRACKINGNUMBER":"T","label":"JVBERi0xLjQK"})", "", "T", "JVBERi0xLjQK",
+       {"cannot read id (a number that is not a 64-bit whole number); left out"}},
+      // A tracking number that does not read is not replaced by the id.
+      {R"({"id":"S-1","trackingNumber":{"n":"T"},"label":7})", "S-1", "", "",
+       {"cannot read trackingNumber (an object); left out", "cannot read label (a number); left out"}},
+      {R"({"id":"S-1","trackingNumber":["T"]})", "S-1", "", "", {"cannot read trackingNumber (a list); left out"}},
+      // Nothing that reads names a shipment.
+      {R"({"id":true})", "", "", "",
+       {"cannot read id (true/false); left out", "Carrier did not confirm the shipment" + may_have_acted}},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.body);
+    shipping::Shipment s = ParseShipmentResponse(f.body);
+    EXPECT_EQ(s.ShipmentId, f.id);
+    EXPECT_EQ(s.TrackingNumber, f.tracking);
+    const bool booked = !f.id.empty() || !f.tracking.empty();
+    ASSERT_EQ(s.Packages.size(), booked ? 1u : 0u);
+    if (booked) {
+      EXPECT_EQ(s.Packages[0].TrackingNumber, f.tracking);
+      EXPECT_EQ(s.Packages[0].Label, f.label);
+    }
+    std::vector<std::string> entries;
+    for (const auto& e : s.Errors) {
+      entries.push_back(e.Description);
+      EXPECT_EQ(e.Type, e.Description.starts_with("cannot read") ? "Warning" : "Error");
+    }
+    EXPECT_EQ(entries, f.entries);
+  }
+
   shipping::Shipment bad_label = ParseShipmentResponse(R"({"id":"S-9","label":"%%%"})");
   EXPECT_EQ(bad_label.Errors.size(), 1u);
   ASSERT_EQ(bad_label.Packages.size(), 1u);

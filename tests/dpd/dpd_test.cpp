@@ -67,6 +67,9 @@ TEST(DpdBuild, MaskSessionReplacesOnlyTheValue) {
       // the key's name inside a string value is not a key
       {R"({"error":"geoSession","data":{"geoSession":""}})", R"({"error":"geoSession","data":{"geoSession":""}})"},
       {R"({"data":{"geoSession":null}})", R"({"data":{"geoSession":null}})"},
+      // the key as the reader decodes it, whatever escapes spell it
+      {R"({"data":{"geo\u0053ession":"s3cret","ge\/oSession":"x"}})",
+       R"({"data":{"geo\u0053ession":"****","ge\/oSession":"x"}})"},
       {"not json \"geoSession\": \"x\"", "not json \"geoSession\": \"****\""},
       // an answer cut off inside the value keeps none of it
       {R"({"data":{"geoSession":"s3cr)", R"({"data":{"geoSession":"****)"},
@@ -181,6 +184,43 @@ TEST_F(DpdEndToEnd, SubmitShipment) {
   EXPECT_EQ(seen[2].Header("GEOSession"), kCanarySession);
 }
 
+// Each parcel sent is named by a parcel number; the consignment confirms the
+// booking, so one not named is an entry beside the label, not a failure.
+TEST_F(DpdEndToEnd, ParcelsTheAnswerDoesNotName) {
+  struct Case {
+    const char* name;
+    std::string packages;
+    std::string answer;
+    size_t parcels;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"two sent, one named", R"("packages":[{"weight":1},{"weight":2}])",
+       R"({"data":{"shipmentId":4711,"consignmentDetail":[{"consignmentNumber":"C1","parcelNumbers":["P1"]}]}})", 1,
+       {"the answer holds no parcel number for package 2"}},
+      {"one sent, none named", "", R"({"data":{"shipmentId":4711,"consignmentDetail":[{"consignmentNumber":"C1"}]}})", 1,
+       {"the answer holds no parcel number for package 1"}},
+      {"two sent, two named", R"("packages":[{"weight":1},{"weight":2}])", kBooked, 2, {}},
+  };
+  for (const auto& c : cases) {
+    mock_.Clear();
+    mock_.Enqueue(200, LoginAnswer());
+    mock_.Enqueue(200, c.answer);
+    mock_.Enqueue(200, "<html>label</html>", {{"Content-Type", "text/html"}});
+    auto d = Exec(Request("submitshipment", c.packages));
+    EXPECT_EQ(Code(d), 200) << c.name;
+    const auto& data = d["data"];
+    ASSERT_EQ(data["packages"].Size(), c.parcels) << c.name;
+    EXPECT_EQ(Str(data["packages"][0]["label"]), "PGh0bWw+bGFiZWw8L2h0bWw+") << c.name;
+    std::vector<std::string> entries;
+    if (data["errors"].IsArray())
+      for (const auto& e : data["errors"].GetArray()) {
+        entries.push_back(Str(e["description"]));
+        EXPECT_EQ(Str(e["type"]), "Error") << c.name;
+      }
+    EXPECT_EQ(entries, c.entries) << c.name;
+  }
+}
+
 TEST(DpdBuild, ShipmentFromAnswers) {
   EXPECT_FALSE(ShipmentFrom(R"({"data":null,"error":{"errorMessage":"x"}})"));
   EXPECT_FALSE(ShipmentFrom(R"({"data":{"shipmentId":0}})"));
@@ -263,6 +303,10 @@ TEST_F(DpdEndToEnd, NothingBookedIsAnErrorEntry) {
       {"shipment error object at 400",
        {test::A(200, LoginAnswer()), test::A(400, R"({"data":null,"error":{"errorMessage":"Bad service"}})")}, 2,
        "DPD did not book the shipment (HTTP 400): Bad service", false},
+      // A 5xx status says nothing of the booking, whatever text comes with it.
+      {"shipment error object at 504",
+       {test::A(200, LoginAnswer()), test::A(504, R"({"error":{"errorMessage":"Gateway timeout"}})")}, 2,
+       "the DPD shipment answer (HTTP 504): Gateway timeout" + unknown, true},
       {"shipment html", {test::A(200, LoginAnswer()), test::A(500, "", mock::Fault::kHtmlError)}, 2,
        "the DPD shipment answer (HTTP 500) holds no shipment id" + unknown, true},
       {"shipment garbage", {test::A(200, LoginAnswer()), test::A(200, "", mock::Fault::kGarbage)}, 2,
@@ -282,6 +326,7 @@ TEST_F(DpdEndToEnd, NothingBookedIsAnErrorEntry) {
     const std::string entry = Str(d["data"]["errors"][0]["description"]);
     EXPECT_NE(entry.find(c.entry), std::string::npos) << c.name << ": " << entry;
     EXPECT_EQ(entry.ends_with(unknown), c.may_have_acted) << c.name << ": " << entry;
+    EXPECT_EQ(entry.find("did not book") != std::string::npos, !c.may_have_acted && c.requests == 2) << c.name;
     EXPECT_EQ(Str(d["data"]["shipment_id"]), "") << c.name;
     EXPECT_EQ(mock_.Requests().size(), c.requests) << c.name;
     EXPECT_EQ(TxnCount(d), c.requests) << c.name;

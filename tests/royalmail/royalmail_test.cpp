@@ -237,6 +237,59 @@ TEST_F(RoyalMailEndToEnd, EmptyAnswers) {
   }
 }
 
+// A decoded cancel answer: the footer's errors are the carrier's refusal,
+// and an answer that neither completes nor refuses confirms nothing.
+TEST_F(RoyalMailEndToEnd, CancelAnswerFooterAndConfirmation) {
+  const std::string completed =
+      "<completedCancelInfo><status><status><statusCode><code>Cancelled</code></statusCode></status></status>"
+      "</completedCancelInfo>";
+  const std::string e1105 =
+      "<error><errorCode>E1105</errorCode><errorDescription>The shipment number is invalid</errorDescription></error>";
+  struct Entry {
+    std::string code, description;
+  };
+  struct Case {
+    const char* name;
+    std::string content;  // inside <cancelShipmentResponse>
+    bool data;
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"footer error", "<integrationHeader/><integrationFooter><errors>" + e1105 + "</errors></integrationFooter>", true,
+       {{"E1105", "The shipment number is invalid"}}},
+      {"two footer errors beside a completed cancellation",
+       completed + "<integrationFooter><errors>" + e1105 +
+           "<error><errorCode>E1001</errorCode><errorDescription>Other</errorDescription></error>"
+           "</errors><warnings><warning><warningCode>W1</warningCode></warning></warnings></integrationFooter>",
+       true, {{"E1105", "The shipment number is invalid"}, {"E1001", "Other"}}},
+      {"completed", completed + "<integrationFooter><errors/></integrationFooter>", false, {}},
+      {"neither", "<integrationHeader/>", true,
+       {{"", "the cancellation was not confirmed" + std::string(transport::kMayHaveActed)}}},
+      {"empty errors only", "<integrationFooter><errors><error/></errors></integrationFooter>", true,
+       {{"", "the cancellation was not confirmed" + std::string(transport::kMayHaveActed)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mock_.Clear();
+    mock_.Enqueue(200, Envelope(std::string("<cancelShipmentResponse xmlns=\"") + kShipNS + "\">" + c.content +
+                                "</cancelShipmentResponse>"));
+    auto d = Exec(Request(""));
+    EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
+    EXPECT_EQ(Txns(d).Size(), 1u);
+    if (!c.data) {
+      EXPECT_TRUE(d["data"].IsNull());
+      continue;
+    }
+    ASSERT_TRUE(d["data"].IsObject());
+    const auto& errors = d["data"]["errors"];
+    ASSERT_EQ(errors.Size(), c.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_EQ(Str(errors[i]["code"]), c.entries[i].code);
+      EXPECT_EQ(Str(errors[i]["description"]), c.entries[i].description);
+      EXPECT_EQ(Str(errors[i]["type"]), "");
+    }
+  }
+}
+
 TEST_F(RoyalMailEndToEnd, UnreachableHost) {
   mock::ScopedEnv host("ZV_ROYALMAIL_HOST", "https://127.0.0.1:1");
   auto d = Exec(Request(""));

@@ -43,10 +43,12 @@ std::optional<std::string> DeleteShipmentsResponse::Decode(const xml::Node& n, D
   for (const auto& item : n.Child("deleteShipmentsResult").Children("item")) {
     DeletedItem d;
     d.id = item.Text("id");
-    std::string err;
-    auto result = xml::ReadBool(item.Child("result"), &err);
-    if (!result) return "deleteShipmentsResponse: result: " + err;
-    d.result = *result;
+    if (xml::Node r = item.Child("result")) {
+      std::string err;
+      auto result = xml::ReadBool(r, &err);
+      if (!result) return "deleteShipmentsResponse: result: " + err;
+      d.result = *result;
+    }
     d.error = item.Text("error");
     out->items.push_back(std::move(d));
   }

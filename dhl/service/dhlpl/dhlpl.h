@@ -63,7 +63,7 @@ struct GetLabelsResponse {
 // deleteShipmentsResponse > deleteShipmentsResult > item*
 struct DeletedItem {
   std::string id;
-  bool result = false;
+  std::optional<bool> result;  // absent: the answer states nothing
   std::string error;
 };
 struct DeleteShipmentsResponse {
