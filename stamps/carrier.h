@@ -71,7 +71,6 @@ xml::Element BuildCreateIndiciumRequest(const shipping::Params& params, const Ra
 inline constexpr std::string_view kCustomsQuantityOutOfRange = "customs quantity out of range";
 std::optional<std::string> RefuseLabelRequest(const shipping::Params& params);
 inline constexpr std::string_view kNoLabelURL = "the answer holds no label URL";
-inline constexpr std::string_view kNoLabelCharge = "the answer gives no charge for the label (Rate/Amount); charges shown as 0";
 // The "Warning" entries of a label answer whose echoed Rate does not read
 // whole: one per value that does not read, and one when it gives no charge.
 std::vector<std::string> LabelWarnings(const CreateIndiciumResponse& answer);

@@ -345,6 +345,7 @@ TEST(StampsLabel, EchoedRateIsReadLeniently) {
     return test::ReplaceAll(recorded, from, to);
   };
   const std::string dim = "<DimWeighting>N</DimWeighting>";
+  const std::string no_charge = "the answer gives no charge for the label (Rate/Amount); charges shown as 0";
   struct Case {
     const char* name;
     std::string answer;
@@ -362,10 +363,10 @@ TEST(StampsLabel, EchoedRateIsReadLeniently) {
        {"the answer's Rate does not read: cannot read \"ten\" as a number in element <Amount>; charges shown as 0"}},
       {"an add-on's amount not finite", with("<Amount>1.85</Amount>", "<Amount>NaN</Amount>"), 0,
        {"the answer's Rate does not read: cannot read \"NaN\" as a number in element <Amount>; charges shown as 0"}},
-      {"no amount", with("<Amount>10.36</Amount>", ""), 0, {std::string(kNoLabelCharge)}},
+      {"no amount", with("<Amount>10.36</Amount>", ""), 0, {no_charge}},
       {"no rate", Answer("CreateIndiciumResponse", "<TrackingNumber>9101010521290895036903</TrackingNumber>"
                                                    "<StampsTxID>0dd49299-d89c-4997-b8ac-28db5542edc9</StampsTxID>"),
-       0, {std::string(kNoLabelCharge)}},
+       0, {no_charge}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
