@@ -383,6 +383,43 @@ TEST_F(StampsEndToEnd, CreateManifestDownloadsTheForm) {
   EXPECT_EQ(Str(Txns(d)[1]["response"]), helpers::EncodeBase64(kPdf));
 }
 
+// A SCAN form whose image does not come back still exists at the carrier:
+// it is kept by its id, without media, beside the entry saying why.
+TEST_F(StampsEndToEnd, ScanFormsThatDoNotComeBackKeepTheirId) {
+  const std::string may_have_acted(transport::kMayHaveActed);
+  struct Case {
+    const char* name;
+    std::string inner;
+    std::string entry;
+    const char* kept;  // the id of the document kept, nullptr for none
+  } cases[] = {
+      {"no Url", "<ScanFormId>SF123</ScanFormId>", "the answer holds no SCAN form URL", "SF123"},
+      {"download not found", "<ScanFormId>SF123</ScanFormId><Url>" + mock_.URL("/scan/missing.pdf") + "</Url>",
+       "SCAN form download failed: " + mock_.URL("/scan/missing.pdf") + ": HTTP 404", "SF123"},
+      // Neither id nor image: nothing says a form was made.
+      {"no id and no Url", "", "the answer holds no SCAN form URL" + may_have_acted, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mock_.Clear();
+    mock_.Enqueue(200, Answer("CreateScanFormResponse", c.inner), XmlHeaders());
+    auto d = Exec(Request("createmanifest", R"("ship_code":"90405","ship_date":"2024-03-05")"));
+    EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
+    ExpectOneEntry(d, c.entry);
+    const auto& docs = Data(d)["documents"];
+    if (!c.kept) {
+      EXPECT_TRUE(docs.IsNull());
+    } else {
+      ASSERT_EQ(docs.Size(), 1u);
+      EXPECT_EQ(Str(docs[0]["code"]), c.kept);
+      EXPECT_EQ(Str(docs[0]["type"]), "");
+      EXPECT_EQ(Str(docs[0]["media"]), "");
+    }
+    EXPECT_EQ(Txns(d).Size(), 1u);  // a failed download records no exchange
+    EXPECT_EQ(Posts().size(), 1u);
+  }
+}
+
 TEST_F(StampsEndToEnd, CreatePickup) {
   mock_.Enqueue(200, Answer("CarrierPickupResponse", "<ConfirmationNumber>WTC1</ConfirmationNumber>"), XmlHeaders());
   auto d = Exec(Request("createpickup", R"("pickup_contact_name":"Ann Lee Smith","pickup_total_weight":12)"));
