@@ -500,6 +500,30 @@ TEST(StampsAccount, RecordedAnswerAndPurchaseAnswers) {
   EXPECT_DOUBLE_EQ(p->AvailablePostage, 10);
   EXPECT_EQ(p->RejectionReason, "Over limit");
   EXPECT_EQ(p->PurchaseStatus, "Rejected");
+  EXPECT_TRUE(p->HasAvailablePostage && p->BalanceRead);
+
+  // The balance of a purchase answer is read on its own: one that is not
+  // a number, or none, leaves the status and the reason standing.
+  struct Balance {
+    const char* inner;
+    bool given;
+  } balances[] = {{"<PostageBalance><AvailablePostage>x</AvailablePostage></PostageBalance>", true},
+                  {"<PostageBalance><AvailablePostage></AvailablePostage></PostageBalance>", true},
+                  {"<PostageBalance><ControlTotal>5</ControlTotal></PostageBalance>", false},
+                  {"", false}};
+  for (const Balance& b : balances) {
+    SCOPED_TRACE(b.inner);
+    auto q = DecodeEnvelope<PurchasePostageResponse>(
+        Answer("PurchasePostageResponse", std::string("<PurchaseStatus>Success</PurchaseStatus>") + b.inner +
+                                              "<RejectionReason>r</RejectionReason>"),
+        &error);
+    ASSERT_TRUE(q) << error;
+    EXPECT_EQ(q->PurchaseStatus, "Success");
+    EXPECT_EQ(q->RejectionReason, "r");
+    EXPECT_EQ(q->HasAvailablePostage, b.given);
+    EXPECT_FALSE(q->BalanceRead);
+    EXPECT_EQ(q->AvailablePostage, 0);
+  }
 
   auto scan = DecodeEnvelope<CreateScanFormResponse>(
       Answer("CreateScanFormResponse", "<ScanFormId>SF1</ScanFormId><Url>https://a/b.pdf</Url>"), &error);
