@@ -71,7 +71,6 @@ xml::Element BuildCreateIndiciumRequest(const shipping::Params& params, const Ra
 inline constexpr std::string_view kCustomsQuantityOutOfRange = "customs quantity out of range";
 std::optional<std::string> RefuseLabelRequest(const shipping::Params& params);
 inline constexpr std::string_view kNoLabelURL = "the answer holds no label URL";
-inline constexpr std::string_view kNoLabelCharge = "the answer gives no charge for the label (Rate/Amount); charges shown as 0";
 // The "Warning" entries of a label answer whose echoed Rate does not read
 // whole: one per value that does not read, and one when it gives no charge.
 std::vector<std::string> LabelWarnings(const CreateIndiciumResponse& answer);
@@ -114,6 +113,10 @@ inline constexpr std::string_view kNoPickupConfirmation = "the answer holds no p
 // postage is bought on it.
 inline constexpr std::string_view kAccountInfoNotRead = "empty response: the account information was not read";
 xml::Element BuildGetAccountInfoRequest(const shipping::Params& params, std::string_view integration_id);
+// The "Warning" beside a purchase answer's own outcome when its balance does
+// not read (whatever the status), or is not given with a purchase made.
+inline constexpr std::string_view kPurchaseBalanceNotRead =
+    "the answer gives no readable postage balance (PostageBalance/AvailablePostage); available_postage shown as 0";
 xml::Element BuildPurchasePostageRequest(const shipping::Params& params, double control_total,
                                          std::string_view integration_id);
 

@@ -39,20 +39,24 @@ shipping::OpResult Carrier::CreateManifest() {
   }
   out.Errors.MakePresent();
   const CreateScanFormResponse& answer = *call.Reply;
+  std::vector<std::string> texts;
   if (answer.Url.empty()) {
     // A form without its image cannot be handed to the carrier; without
     // its id nothing says whether one was made.
     std::string text = call.Empty ? "empty response: the SCAN form was not confirmed" : "the answer holds no SCAN form URL";
     if (answer.ScanFormId.empty()) text = transport::MayHaveActed(text);
     out.Errors.push_back(ErrorEntry(std::move(text), "Error"));
-    r.Response.Data = std::move(out);
-    return r;
+  } else {
+    std::mutex lock;
+    MediaResult media = FetchMedia({answer.Url}, p, r.Response.Transactions, lock);
+    for (const std::string& f : media.Failures)
+      out.Errors.push_back(ErrorEntry("SCAN form download failed: " + f, "Error"));
+    texts = std::move(media.Texts);
   }
-  std::mutex lock;
-  MediaResult media = FetchMedia({answer.Url}, p, r.Response.Transactions, lock);
-  for (const std::string& f : media.Failures)
-    out.Errors.push_back(ErrorEntry("SCAN form download failed: " + f, "Error"));
-  for (const std::string& t : media.Texts) out.Documents.push_back({answer.ScanFormId, "application/pdf", t});
+  for (const std::string& t : texts) out.Documents.push_back({answer.ScanFormId, "application/pdf", t});
+  // The form exists at the carrier once it has an id: kept by it, without
+  // media, when its image did not come.
+  if (texts.empty() && !answer.ScanFormId.empty()) out.Documents.push_back({answer.ScanFormId, "", ""});
   r.Response.Data = std::move(out);
   return r;
 }

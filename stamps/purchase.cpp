@@ -16,15 +16,14 @@ xml::Element BuildPurchasePostageRequest(const shipping::Params& p, double contr
 
 std::optional<PurchasePostageResponse> PurchasePostageResponse::Decode(const xml::Node& root, std::string* error) {
   if (!CheckRoot(root, "PurchasePostageResponse", error)) return std::nullopt;
-  AnswerReader r;
   PurchasePostageResponse out;
   out.PurchaseStatus = root.Text("PurchaseStatus");
-  out.AvailablePostage = r.Decimal(root.Child("PostageBalance"), "AvailablePostage");
   out.RejectionReason = root.Text("RejectionReason");
-  if (!r.ok()) {
-    if (error) *error = r.error;
-    return std::nullopt;
-  }
+  out.HasAvailablePostage = root.Path("PostageBalance/AvailablePostage").exists();
+  AnswerReader balance;
+  const double available = balance.Decimal(root, "PostageBalance/AvailablePostage");
+  out.BalanceRead = out.HasAvailablePostage && balance.ok();
+  if (out.BalanceRead) out.AvailablePostage = available;
   return out;
 }
 
@@ -79,6 +78,11 @@ shipping::OpResult Carrier::PurchasePostage() {
   } else {
     out.PostagePurchased = true;
   }
+  // The status alone decides the purchase; a balance that did not read, or
+  // none beside a purchase, is said rather than shown as an empty account.
+  const bool balance_unread = answer.HasAvailablePostage && !answer.BalanceRead;
+  if (!call.Empty && (balance_unread || (out.PostagePurchased && !answer.HasAvailablePostage)))
+    out.Errors.push_back(ErrorEntry(std::string(kPurchaseBalanceNotRead), "Warning"));
   return finish();
 }
 

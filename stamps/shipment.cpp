@@ -156,7 +156,7 @@ std::vector<std::string> LabelWarnings(const CreateIndiciumResponse& answer) {
       text += "; charges shown as 0";
     out.push_back(std::move(text));
   }
-  if (!answer.HasCharge) out.push_back(std::string(kNoLabelCharge));
+  if (!answer.HasCharge) out.push_back(shipping::NoChargeEntry("the label", "Rate/Amount", "charges").Description);
   return out;
 }
 

@@ -222,8 +222,13 @@ struct GetAccountInfoResponse {
   static std::optional<GetAccountInfoResponse> Decode(const xml::Node& root, std::string* error);
 };
 
+// The answer of a purchase. Postage may have been bought once it is sent,
+// so the balance is read on its own: one that does not read leaves the
+// rest of the answer standing.
 struct PurchasePostageResponse {
-  double AvailablePostage = 0;  // PostageBalance > AvailablePostage
+  double AvailablePostage = 0;       // PostageBalance > AvailablePostage; 0 unless BalanceRead
+  bool HasAvailablePostage = false;  // the answer gave it
+  bool BalanceRead = false;          // ... and it read as a number
   std::string PurchaseStatus;
   std::string RejectionReason;
   static std::optional<PurchasePostageResponse> Decode(const xml::Node& root, std::string* error);

@@ -383,6 +383,43 @@ TEST_F(StampsEndToEnd, CreateManifestDownloadsTheForm) {
   EXPECT_EQ(Str(Txns(d)[1]["response"]), helpers::EncodeBase64(kPdf));
 }
 
+// A SCAN form whose image does not come back still exists at the carrier:
+// it is kept by its id, without media, beside the entry saying why.
+TEST_F(StampsEndToEnd, ScanFormsThatDoNotComeBackKeepTheirId) {
+  const std::string may_have_acted(transport::kMayHaveActed);
+  struct Case {
+    const char* name;
+    std::string inner;
+    std::string entry;
+    const char* kept;  // the id of the document kept, nullptr for none
+  } cases[] = {
+      {"no Url", "<ScanFormId>SF123</ScanFormId>", "the answer holds no SCAN form URL", "SF123"},
+      {"download not found", "<ScanFormId>SF123</ScanFormId><Url>" + mock_.URL("/scan/missing.pdf") + "</Url>",
+       "SCAN form download failed: " + mock_.URL("/scan/missing.pdf") + ": HTTP 404", "SF123"},
+      // Neither id nor image: nothing says a form was made.
+      {"no id and no Url", "", "the answer holds no SCAN form URL" + may_have_acted, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mock_.Clear();
+    mock_.Enqueue(200, Answer("CreateScanFormResponse", c.inner), XmlHeaders());
+    auto d = Exec(Request("createmanifest", R"("ship_code":"90405","ship_date":"2024-03-05")"));
+    EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
+    ExpectOneEntry(d, c.entry);
+    const auto& docs = Data(d)["documents"];
+    if (!c.kept) {
+      EXPECT_TRUE(docs.IsNull());
+    } else {
+      ASSERT_EQ(docs.Size(), 1u);
+      EXPECT_EQ(Str(docs[0]["code"]), c.kept);
+      EXPECT_EQ(Str(docs[0]["type"]), "");
+      EXPECT_EQ(Str(docs[0]["media"]), "");
+    }
+    EXPECT_EQ(Txns(d).Size(), 1u);  // a failed download records no exchange
+    EXPECT_EQ(Posts().size(), 1u);
+  }
+}
+
 TEST_F(StampsEndToEnd, CreatePickup) {
   mock_.Enqueue(200, Answer("CarrierPickupResponse", "<ConfirmationNumber>WTC1</ConfirmationNumber>"), XmlHeaders());
   auto d = Exec(Request("createpickup", R"("pickup_contact_name":"Ann Lee Smith","pickup_total_weight":12)"));
@@ -423,38 +460,52 @@ TEST_F(StampsEndToEnd, AccountInfo) {
 }
 
 TEST_F(StampsEndToEnd, PurchasePostage) {
+  const std::string may_have_acted(transport::kMayHaveActed);
+  const std::string balance_unread(kPurchaseBalanceNotRead);
+  auto purchase = [](const std::string& status, const std::string& rest) {
+    return Answer("PurchasePostageResponse", "<PurchaseStatus>" + status + "</PurchaseStatus>" + rest);
+  };
+  const std::string unreadable = "<PostageBalance><AvailablePostage>x</AvailablePostage></PostageBalance>";
+  struct Entry {
+    std::string description, type;
+    bool operator==(const Entry&) const = default;
+  };
   struct Case {
     const char* name;
     std::string answer;
     bool purchased;
     double available;
-    std::string entry;
+    std::vector<Entry> entries;
   } cases[] = {
-      {"bought", Answer("PurchasePostageResponse", "<PurchaseStatus>Success</PurchaseStatus><PostageBalance>"
-                                                   "<AvailablePostage>148.95</AvailablePostage></PostageBalance>"),
-       true, 148.95, ""},
+      {"bought", purchase("Success", "<PostageBalance><AvailablePostage>148.95</AvailablePostage></PostageBalance>"),
+       true, 148.95, {}},
       {"rejected with a reason",
-       Answer("PurchasePostageResponse", "<PurchaseStatus>Rejected</PurchaseStatus><PostageBalance><AvailablePostage>"
-                                         "123.45</AvailablePostage></PostageBalance><RejectionReason>Control total "
-                                         "mismatch</RejectionReason>"),
-       false, 123.45, "Control total mismatch"},
-      {"rejected without a reason", Answer("PurchasePostageResponse", "<PurchaseStatus>Rejected</PurchaseStatus>"),
-       false, 0, "the purchase was rejected"},
-      {"status in another case", Answer("PurchasePostageResponse", "<PurchaseStatus>success</PurchaseStatus>"), true,
-       0, ""},
+       purchase("Rejected", "<PostageBalance><AvailablePostage>123.45</AvailablePostage></PostageBalance>"
+                            "<RejectionReason>Control total mismatch</RejectionReason>"),
+       false, 123.45, {{"Control total mismatch", "Error"}}},
+      // No balance beside a refusal: nothing was bought to show it for.
+      {"rejected without a reason", purchase("Rejected", ""), false, 0, {{"the purchase was rejected", "Error"}}},
+      // Bought; the balance the answer does not give is not an empty account.
+      {"status in another case", purchase("success", ""), true, 0, {{balance_unread, "Warning"}}},
+      {"bought, the balance without its postage",
+       purchase("Success", "<PostageBalance><ControlTotal>600</ControlTotal></PostageBalance>"), true, 0,
+       {{balance_unread, "Warning"}}},
+      // A balance that does not read loses nothing else of the answer.
+      {"bought, the balance unreadable", purchase("Success", unreadable), true, 0, {{balance_unread, "Warning"}}},
+      {"rejected, the balance unreadable", purchase("Rejected", unreadable + "<RejectionReason>Over limit</RejectionReason>"),
+       false, 0, {{"Over limit", "Error"}, {balance_unread, "Warning"}}},
+      {"pending, the balance unreadable", purchase("Pending", unreadable), false, 0,
+       {{"the purchase status is Pending" + may_have_acted, "Error"}, {balance_unread, "Warning"}}},
       // Not done yet, so not bought, but it may still complete.
-      {"pending", Answer("PurchasePostageResponse", "<PurchaseStatus>Pending</PurchaseStatus><PostageBalance>"
-                                                    "<AvailablePostage>123.45</AvailablePostage></PostageBalance>"),
-       false, 123.45, "the purchase status is Pending" + std::string(transport::kMayHaveActed)},
-      {"processing with a reason",
-       Answer("PurchasePostageResponse", "<PurchaseStatus>Processing</PurchaseStatus><RejectionReason>Under review"
-                                         "</RejectionReason>"),
-       false, 0, "the purchase status is Processing: Under review" + std::string(transport::kMayHaveActed)},
+      {"pending", purchase("Pending", "<PostageBalance><AvailablePostage>123.45</AvailablePostage></PostageBalance>"),
+       false, 123.45, {{"the purchase status is Pending" + may_have_acted, "Error"}}},
+      {"processing with a reason", purchase("Processing", "<RejectionReason>Under review</RejectionReason>"), false, 0,
+       {{"the purchase status is Processing: Under review" + may_have_acted, "Error"}}},
       {"no status", Answer("PurchasePostageResponse", "<PostageBalance><AvailablePostage>148.95</AvailablePostage>"
                                                       "</PostageBalance>"),
-       false, 148.95, "the answer holds no purchase status" + std::string(transport::kMayHaveActed)},
+       false, 148.95, {{"the answer holds no purchase status" + may_have_acted, "Error"}}},
       {"empty Body is not a purchase", Envelope(""), false, 0,
-       "empty response: the purchase was not confirmed" + std::string(transport::kMayHaveActed)},
+       {{"empty response: the purchase was not confirmed" + may_have_acted, "Error"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -465,13 +516,14 @@ TEST_F(StampsEndToEnd, PurchasePostage) {
     EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
     EXPECT_EQ(Data(d)["postage_purchased"].GetBool(), c.purchased);
     EXPECT_DOUBLE_EQ(Data(d)["available_postage"].GetDouble(), c.available);
-    if (c.entry.empty()) {
-      EXPECT_TRUE(Data(d)["errors"].IsNull());
-    } else {
-      ASSERT_EQ(Data(d)["errors"].Size(), 1u);
-      EXPECT_EQ(Str(Data(d)["errors"][0]["description"]), c.entry);
-      EXPECT_EQ(Str(Data(d)["errors"][0]["type"]), "Error");
-    }
+    std::vector<Entry> entries;
+    if (!Data(d)["errors"].IsNull())
+      for (const auto& e : Data(d)["errors"].GetArray()) {
+        EXPECT_EQ(Str(e["code"]), "");
+        entries.push_back({Str(e["description"]), Str(e["type"])});
+      }
+    EXPECT_EQ(entries, c.entries);
+    if (c.entries.empty()) EXPECT_TRUE(Data(d)["errors"].IsNull());
     ASSERT_EQ(Txns(d).Size(), 2u);
     EXPECT_EQ(Txns(d)[0]["duration"].GetInt64(), 0);
     EXPECT_GT(Txns(d)[1]["duration"].GetInt64(), 0);

@@ -345,6 +345,7 @@ TEST(StampsLabel, EchoedRateIsReadLeniently) {
     return test::ReplaceAll(recorded, from, to);
   };
   const std::string dim = "<DimWeighting>N</DimWeighting>";
+  const std::string no_charge = "the answer gives no charge for the label (Rate/Amount); charges shown as 0";
   struct Case {
     const char* name;
     std::string answer;
@@ -362,10 +363,10 @@ TEST(StampsLabel, EchoedRateIsReadLeniently) {
        {"the answer's Rate does not read: cannot read \"ten\" as a number in element <Amount>; charges shown as 0"}},
       {"an add-on's amount not finite", with("<Amount>1.85</Amount>", "<Amount>NaN</Amount>"), 0,
        {"the answer's Rate does not read: cannot read \"NaN\" as a number in element <Amount>; charges shown as 0"}},
-      {"no amount", with("<Amount>10.36</Amount>", ""), 0, {std::string(kNoLabelCharge)}},
+      {"no amount", with("<Amount>10.36</Amount>", ""), 0, {no_charge}},
       {"no rate", Answer("CreateIndiciumResponse", "<TrackingNumber>9101010521290895036903</TrackingNumber>"
                                                    "<StampsTxID>0dd49299-d89c-4997-b8ac-28db5542edc9</StampsTxID>"),
-       0, {std::string(kNoLabelCharge)}},
+       0, {no_charge}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -499,6 +500,30 @@ TEST(StampsAccount, RecordedAnswerAndPurchaseAnswers) {
   EXPECT_DOUBLE_EQ(p->AvailablePostage, 10);
   EXPECT_EQ(p->RejectionReason, "Over limit");
   EXPECT_EQ(p->PurchaseStatus, "Rejected");
+  EXPECT_TRUE(p->HasAvailablePostage && p->BalanceRead);
+
+  // The balance of a purchase answer is read on its own: one that is not
+  // a number, or none, leaves the status and the reason standing.
+  struct Balance {
+    const char* inner;
+    bool given;
+  } balances[] = {{"<PostageBalance><AvailablePostage>x</AvailablePostage></PostageBalance>", true},
+                  {"<PostageBalance><AvailablePostage></AvailablePostage></PostageBalance>", true},
+                  {"<PostageBalance><ControlTotal>5</ControlTotal></PostageBalance>", false},
+                  {"", false}};
+  for (const Balance& b : balances) {
+    SCOPED_TRACE(b.inner);
+    auto q = DecodeEnvelope<PurchasePostageResponse>(
+        Answer("PurchasePostageResponse", std::string("<PurchaseStatus>Success</PurchaseStatus>") + b.inner +
+                                              "<RejectionReason>r</RejectionReason>"),
+        &error);
+    ASSERT_TRUE(q) << error;
+    EXPECT_EQ(q->PurchaseStatus, "Success");
+    EXPECT_EQ(q->RejectionReason, "r");
+    EXPECT_EQ(q->HasAvailablePostage, b.given);
+    EXPECT_FALSE(q->BalanceRead);
+    EXPECT_EQ(q->AvailablePostage, 0);
+  }
 
   auto scan = DecodeEnvelope<CreateScanFormResponse>(
       Answer("CreateScanFormResponse", "<ScanFormId>SF1</ScanFormId><Url>https://a/b.pdf</Url>"), &error);
