@@ -115,8 +115,10 @@ inline constexpr std::string_view kAccountInfoNotRead = "empty response: the acc
 xml::Element BuildGetAccountInfoRequest(const shipping::Params& params, std::string_view integration_id);
 // The "Warning" beside a purchase answer's own outcome when its balance does
 // not read (whatever the status), or is not given with a purchase made.
-inline constexpr std::string_view kPurchaseBalanceNotRead =
-    "the answer gives no readable postage balance (PostageBalance/AvailablePostage); available_postage shown as 0";
+// The shared no-charge wording, as every adapter says a number not given.
+inline shipping::Error PurchaseBalanceNotRead() {
+  return shipping::NoChargeEntry("the postage balance", "PostageBalance/AvailablePostage", "available_postage");
+}
 xml::Element BuildPurchasePostageRequest(const shipping::Params& params, double control_total,
                                          std::string_view integration_id);
 

@@ -82,7 +82,7 @@ shipping::OpResult Carrier::PurchasePostage() {
   // none beside a purchase, is said rather than shown as an empty account.
   const bool balance_unread = answer.HasAvailablePostage && !answer.BalanceRead;
   if (!call.Empty && (balance_unread || (out.PostagePurchased && !answer.HasAvailablePostage)))
-    out.Errors.push_back(ErrorEntry(std::string(kPurchaseBalanceNotRead), "Warning"));
+    out.Errors.push_back(PurchaseBalanceNotRead());
   return finish();
 }
 

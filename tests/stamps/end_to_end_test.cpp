@@ -461,7 +461,7 @@ TEST_F(StampsEndToEnd, AccountInfo) {
 
 TEST_F(StampsEndToEnd, PurchasePostage) {
   const std::string may_have_acted(transport::kMayHaveActed);
-  const std::string balance_unread(kPurchaseBalanceNotRead);
+  const std::string balance_unread = PurchaseBalanceNotRead().Description;
   auto purchase = [](const std::string& status, const std::string& rest) {
     return Answer("PurchasePostageResponse", "<PurchaseStatus>" + status + "</PurchaseStatus>" + rest);
   };
