@@ -35,6 +35,8 @@ const std::map<std::string, std::string, std::less<>>& FreightServiceNames() {
 }
 
 constexpr std::string_view kUnknownService = "Unknown service code";
+// What a rate answer that quotes no service at all says.
+constexpr std::string_view kNoRates = "the answer holds no rates";
 
 // Two address lines, both always written (an empty one too).
 void AddressLines(xml::Element& address, const std::string& line1, const std::string& line2) {
@@ -258,9 +260,11 @@ shipping::Rates MapRateResponse(const rating::RateResponse& answer) {
   shipping::Rates out;
   std::vector<std::string> unpriced;
   for (const rating::RatedShipment& s : answer.RatedShipments) {
-    // A service the carrier gave no price for is not quoted at 0.
+    const std::string named = ServiceNamed(GetDescriptionFromServiceCode(s.ServiceCode), s.ServiceCode);
+    // A service the carrier gave no price for (absent, empty or blank) is
+    // not quoted at 0.
     if (!s.TotalCharges.HasValue) {
-      unpriced.push_back(ServiceNamed(GetDescriptionFromServiceCode(s.ServiceCode), s.ServiceCode));
+      unpriced.push_back(named);
       continue;
     }
     shipping::Rate rate;
@@ -276,6 +280,7 @@ shipping::Rates MapRateResponse(const rating::RateResponse& answer) {
     out.Rates.push_back(std::move(rate));
   }
   if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
+  if (answer.RatedShipments.empty()) out.Errors.push_back(ErrorEntry(std::string(kNoRates)));
   return out;
 }
 

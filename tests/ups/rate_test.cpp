@@ -351,6 +351,17 @@ TEST(UpsRateAnswer, ServicesWithoutPriceAreLeftOut) {
        "the rates"},
       {"none priced", shipment("01", ""), {}, "the answer gives no price for UPS Next Day Air (service 01); left "
                                               "out of the rates"},
+      // An empty or blank price is no price, as an absent one; the service
+      // beside it stays.
+      {"empty price",
+       shipment("12", "<TotalCharges><CurrencyCode>USD</CurrencyCode><MonetaryValue></MonetaryValue></TotalCharges>") +
+           shipment("03", priced),
+       {{"03", 12.3}},
+       "the answer gives no price for UPS 3 Day Select (service 12); left out of the rates"},
+      {"blank price", shipment("03", priced) + shipment("12", "<TotalCharges><MonetaryValue> \n </MonetaryValue></TotalCharges>"),
+       {{"03", 12.3}},
+       "the answer gives no price for UPS 3 Day Select (service 12); left out of the rates"},
+      {"no service at all", "", {}, "the answer holds no rates"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,18 +385,6 @@ TEST(UpsRateAnswer, ServicesWithoutPriceAreLeftOut) {
       EXPECT_EQ(rates.Errors[0].Description, c.entry);
       EXPECT_EQ(rates.Errors[0].Code, "");
     }
-  }
-  // An empty price is no number: the answer does not read (other empty
-  // numbers of the answer still read as 0).
-  for (const char* value : {"", "  "}) {
-    auto doc = xml::Document::Parse("<RateResponse xmlns=\"http://www.ups.com/XMLSchema/XOLTWS/Rate/v1.1\">" +
-                                    shipment("12", std::string("<TotalCharges><MonetaryValue>") + value +
-                                                       "</MonetaryValue></TotalCharges>") +
-                                    "</RateResponse>");
-    ASSERT_TRUE(doc);
-    std::string error;
-    EXPECT_FALSE(rating::RateResponse::Decode(doc->Root(), &error));
-    EXPECT_EQ(error, "cannot read \"" + std::string(value) + "\" of <MonetaryValue> as a number");
   }
 }
 
@@ -460,7 +459,9 @@ TEST(UpsFreightAnswer, MissingPartsGiveEmptyFields) {
 }
 
 TEST(UpsFreightAnswer, NoTotalIsNoQuote) {
-  for (const char* total : {"", "<TotalShipmentCharge><CurrencyCode>USD</CurrencyCode></TotalShipmentCharge>"}) {
+  for (const char* total : {"", "<TotalShipmentCharge><CurrencyCode>USD</CurrencyCode></TotalShipmentCharge>",
+                            "<TotalShipmentCharge><MonetaryValue></MonetaryValue></TotalShipmentCharge>",
+                            "<TotalShipmentCharge><MonetaryValue>  </MonetaryValue></TotalShipmentCharge>"}) {
     SCOPED_TRACE(total);
     auto doc = xml::Document::Parse(
         std::string(R"(<FreightRateResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/FreightRate/v1.0">)") +

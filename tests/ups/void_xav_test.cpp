@@ -109,6 +109,11 @@ TEST(UpsConventions, Amounts) {
   EXPECT_FALSE(ReadAmount(a.Child("v5"), &err).has_value());
   EXPECT_NE(err.find("abc"), std::string::npos);
   EXPECT_FALSE(ReadAmount(a.Child("v6"), &err).has_value());
+  // An amount is given only when its element holds more than blanks.
+  EXPECT_TRUE(HasNumberText(a.Child("v1")));
+  EXPECT_TRUE(HasNumberText(a.Child("v2")));
+  EXPECT_FALSE(HasNumberText(a.Child("v3")));
+  EXPECT_FALSE(HasNumberText(a.Child("missing")));
   EXPECT_EQ(ReadIntegerOrZero(std::string_view("4")), 4);
   EXPECT_EQ(ReadIntegerOrZero(std::string_view("4.5")), 0);
   EXPECT_EQ(ReadAmountOrZeroText("x"), 0);

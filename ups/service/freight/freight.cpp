@@ -9,8 +9,9 @@ std::optional<FreightRateResponse> FreightRateResponse::Decode(const xml::Node& 
   FreightRateResponse r;
   r.ServiceCode = root.Text("Service/Code");
   r.CurrencyCode = root.Text("TotalShipmentCharge/CurrencyCode");
-  r.HasMonetaryValue = root.Path("TotalShipmentCharge/MonetaryValue").exists();
-  auto total = ReadPrice(root.Path("TotalShipmentCharge/MonetaryValue"), error);
+  const xml::Node value = root.Path("TotalShipmentCharge/MonetaryValue");
+  r.HasMonetaryValue = HasNumberText(value);
+  auto total = ReadAmount(value, error);
   if (!total) return std::nullopt;
   r.MonetaryValue = *total;
   auto weight = ReadAmount(root.Path("BillableShipmentWeight/Value"), error);

@@ -20,7 +20,7 @@ struct FreightRateResponse {
   std::string ServiceCode;   // Service/Code
   std::string CurrencyCode;  // TotalShipmentCharge/CurrencyCode
   double MonetaryValue = 0;  // TotalShipmentCharge/MonetaryValue
-  bool HasMonetaryValue = false;  // that element is present (even empty)
+  bool HasMonetaryValue = false;  // that element is present and not blank
   double BillableWeight = 0; // BillableShipmentWeight/Value
   std::vector<RateFactor> Rates;
 
