@@ -156,20 +156,33 @@ TEST(UpsVoidAnswer, Recorded) {
   EXPECT_EQ(v.Status, "Voided");
 }
 
-TEST(UpsVoidAnswer, WithoutSummaryStatusIsAnError) {
-  auto doc = xml::Document::Parse(
-      R"(<VoidShipmentResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/Void/v1.1"><SummaryResult/>)"
-      R"(</VoidShipmentResponse>)");
-  ASSERT_TRUE(doc);
-  std::string err;
-  auto answer = VoidShipmentResponse::Decode(doc->Root(), &err);
-  ASSERT_TRUE(answer) << err;
-  shipping::VoidShipment v = MapVoidResponse(*answer);
-  ASSERT_EQ(v.Errors.size(), 1u);
-  EXPECT_EQ(v.Errors[0].Code, "");
-  // The void went out and nothing says how it ended.
-  EXPECT_EQ(v.Errors[0].Description, transport::MayHaveActed("the answer holds no void status"));
-  EXPECT_EQ(v.StatusCode, "");
+// The void went out and nothing says how it ended: no status, or a status
+// without its code. The description, where given, is still passed on.
+TEST(UpsVoidAnswer, WithoutStatusCodeNothingIsConfirmed) {
+  struct Case {
+    const char* summary;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"<SummaryResult/>", ""},
+      {"<SummaryResult><Status><Description>Voided</Description></Status></SummaryResult>", "Voided"},
+      {"<SummaryResult><Status><Code> </Code><Description>Voided</Description></Status></SummaryResult>", "Voided"},
+      {"<SummaryResult><Status><Code></Code></Status></SummaryResult>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    auto doc = xml::Document::Parse(std::string(R"(<VoidShipmentResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/Void/v1.1">)") +
+                                    c.summary + "</VoidShipmentResponse>");
+    ASSERT_TRUE(doc);
+    std::string err;
+    auto answer = VoidShipmentResponse::Decode(doc->Root(), &err);
+    ASSERT_TRUE(answer) << err;
+    shipping::VoidShipment v = MapVoidResponse(*answer);
+    ASSERT_EQ(v.Errors.size(), 1u);
+    EXPECT_EQ(v.Errors[0].Code, "");
+    EXPECT_EQ(v.Errors[0].Description, transport::MayHaveActed("the answer holds no void status"));
+    EXPECT_EQ(v.Status, c.status);
+  }
 }
 
 // --- address validation ------------------------------------------------------
