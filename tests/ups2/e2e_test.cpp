@@ -104,6 +104,7 @@ TEST_F(UpsEndToEnd, SubmitShipment) {
 TEST_F(UpsEndToEnd, SubmitShipmentPdfLabelConversionFailureKeepsLabel) {
   const std::string answer = Envelope(
       "<ShipmentResponse xmlns=\"http://www.ups.com/XMLSchema/XOLTWS/Ship/v1.0\"><ShipmentResults>"
+      "<ShipmentCharges><TotalCharges><MonetaryValue>9</MonetaryValue></TotalCharges></ShipmentCharges>"
       "<ShipmentIdentificationNumber>1ZX</ShipmentIdentificationNumber><PackageResults><TrackingNumber>1ZX"
       "</TrackingNumber><ShippingLabel><ImageFormat><Code>GIF</Code></ImageFormat><GraphicImage>bm90IGEgZ2lm"
       "</GraphicImage></ShippingLabel></PackageResults></ShipmentResults></ShipmentResponse>");
