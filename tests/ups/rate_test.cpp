@@ -205,7 +205,12 @@ rating::RateResponse DecodeRate(const xml::Node& n) {
 
 TEST(UpsRateAnswer, RecordedSingleService) {
   shipping::Rates rates = MapRateResponse(DecodeRate(BodyContent(UpsFixture("rate_single_service.xml"))));
-  EXPECT_FALSE(rates.Errors.present());
+  // Its rated package gives no base charge: the line stays at 0, said.
+  ASSERT_EQ(rates.Errors.size(), 1u);
+  EXPECT_EQ(rates.Errors[0].Description,
+            "the answer gives no charge for UPS Ground (service 03) (RatedPackage/BaseServiceCharge); the rate_detail "
+            "amount shown as 0");
+  EXPECT_EQ(rates.Errors[0].Type, "Warning");
   ASSERT_EQ(rates.Rates.size(), 1u);
   const shipping::Rate& r = rates.Rates[0];
   EXPECT_EQ(r.ServiceCode, "03");
@@ -288,6 +293,71 @@ TEST(UpsRateAnswer, NegotiatedChargesSumsAndArrival) {
   // No rated package: no package charge entries at all.
   ASSERT_EQ(unknown.RateDetail.size(), 1u);
   EXPECT_EQ(unknown.RateDetail[0].Type, "TransportationCharges");
+}
+
+// A charge line or tax the answer does not give is 0 with one entry each;
+// a package sum that misses one package's part is 0 too, never the parts
+// that came. The price itself stands.
+TEST(UpsRateAnswer, ChargeLinesNotGiven) {
+  const std::string transport =
+      "<TransportationCharges><CurrencyCode>USD</CurrencyCode><MonetaryValue>8.00</MonetaryValue>"
+      "</TransportationCharges>";
+  auto base = [](const std::string& value) {
+    return "<BaseServiceCharge><CurrencyCode>USD</CurrencyCode>" + value + "</BaseServiceCharge>";
+  };
+  auto fuel = [](const std::string& value) {
+    return "<ItemizedCharges><Code>FUEL</Code><CurrencyCode>USD</CurrencyCode>" + value + "</ItemizedCharges>";
+  };
+  auto package = [](const std::string& charges) { return "<RatedPackage>" + charges + "</RatedPackage>"; };
+  const std::string ten = "<MonetaryValue>10</MonetaryValue>";
+  const std::string one = "<MonetaryValue>1</MonetaryValue>";
+  const std::string named = "the answer gives no charge for UPS Ground (service 03) ";
+  struct Case {
+    const char* name;
+    std::string charges;
+    std::vector<std::pair<std::string, double>> lines;  // type, amount
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"all given", transport + package(fuel(one) + base(ten)) + package(fuel(one) + base(ten)),
+       {{"TransportationCharges", 8}, {"FUEL", 2}, {"BaseServiceCharge", 20}},
+       {}},
+      {"no transportation charges", package(base(ten)),
+       {{"TransportationCharges", 0}, {"BaseServiceCharge", 10}},
+       {named + "(TransportationCharges); the rate_detail amount shown as 0"}},
+      {"second package without base charge", transport + package(base(ten)) + package(""),
+       {{"TransportationCharges", 8}, {"BaseServiceCharge", 0}},
+       {named + "(RatedPackage/BaseServiceCharge); the rate_detail amount shown as 0"}},
+      {"one blank fuel part", transport + package(fuel(one) + base(ten)) + package(fuel("<MonetaryValue> </MonetaryValue>") + base(ten)),
+       {{"TransportationCharges", 8}, {"FUEL", 0}, {"BaseServiceCharge", 20}},
+       {named + "(RatedPackage/ItemizedCharges FUEL); the rate_detail amount shown as 0"}},
+      {"tax without amount",
+       transport + "<NegotiatedRateCharges><TaxCharges><Type>GST</Type></TaxCharges><TotalCharge><MonetaryValue>9"
+                   "</MonetaryValue></TotalCharge></NegotiatedRateCharges>",
+       {{"TransportationCharges", 8}},
+       {named + "(NegotiatedRateCharges/TaxCharges GST); the taxes amount shown as 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = xml::Document::Parse(
+        "<RateResponse xmlns=\"http://www.ups.com/XMLSchema/XOLTWS/Rate/v1.1\"><RatedShipment><Service><Code>03"
+        "</Code></Service><TotalCharges><MonetaryValue>30</MonetaryValue></TotalCharges>" +
+        c.charges + "</RatedShipment></RateResponse>");
+    ASSERT_TRUE(doc);
+    shipping::Rates rates = MapRateResponse(DecodeRate(doc->Root()));
+    ASSERT_EQ(rates.Rates.size(), 1u);
+    EXPECT_EQ(rates.Rates[0].Rate, 30);
+    ASSERT_EQ(rates.Rates[0].RateDetail.size(), c.lines.size());
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(rates.Rates[0].RateDetail[i].Type, c.lines[i].first);
+      EXPECT_EQ(rates.Rates[0].RateDetail[i].Amount, c.lines[i].second);
+    }
+    ASSERT_EQ(rates.Errors.size(), c.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_EQ(rates.Errors[i].Description, c.entries[i]);
+      EXPECT_EQ(rates.Errors[i].Type, "Warning");
+    }
+  }
 }
 
 TEST(UpsRateAnswer, DecodeFailures) {

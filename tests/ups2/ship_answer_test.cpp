@@ -154,17 +154,20 @@ TEST(UpsShipmentAnswer, PackagesWithoutResults) {
   const std::string number = "<ShipmentIdentificationNumber>1ZS</ShipmentIdentificationNumber>";
   const std::string form = "<Form><Code>01</Code><Image><GraphicImage>JVBERi0=</GraphicImage></Image></Form>";
   const std::string two = R"({"packages":[{"weight":1},{"weight":2}]})";
+  const std::string receipt = "<ControlLogReceipt><GraphicImage>UkVDMQ==</GraphicImage></ControlLogReceipt>";
   struct Case {
     const char* name;
     std::string results;
     std::string json;
     size_t packages;
-    bool form_on_shipment;  // else on the first package, when there is one
+    bool form_on_shipment;  // the documents on the shipment; else on the first package, when there is one
     std::vector<std::string> errors;
   };
   const Case cases[] = {
       {"one sent, none answered", kCharges + number + form, R"({"packages":[{"weight":1}]})", 0, true,
        {"the answer holds no package result for package 1"}},
+      {"none answered, with a receipt", kCharges + number + receipt + form, R"({"packages":[{"weight":1}]})", 0,
+       true, {"the answer holds no package result for package 1"}},
       {"two sent, none answered", kCharges + number, two, 0, false,
        {"the answer holds no package result for package 1", "the answer holds no package result for package 2"}},
       {"two sent, one answered", kCharges + number + PackageResult("1ZA", "GIF", "R0lGODlh") + form, two, 1, false,
@@ -183,10 +186,15 @@ TEST(UpsShipmentAnswer, PackagesWithoutResults) {
     EXPECT_EQ(s.Charges, 9);
     ASSERT_EQ(s.Packages.size(), c.packages);
     if (c.form_on_shipment) {
-      ASSERT_EQ(s.Documents.size(), 1u);
-      EXPECT_EQ(s.Documents[0].Code, "01");
-      EXPECT_EQ(s.Documents[0].Media, "JVBERi0=");
-      EXPECT_EQ(s.Documents[0].Type, "application/pdf");
+      const bool with_receipt = c.results.find(receipt) != std::string::npos;
+      ASSERT_EQ(s.Documents.size(), with_receipt ? 2u : 1u);
+      if (with_receipt) {
+        EXPECT_EQ(s.Documents[0].Type, "high_value_report");
+        EXPECT_EQ(s.Documents[0].Media, "UkVDMQ==");
+      }
+      EXPECT_EQ(s.Documents.back().Code, "01");
+      EXPECT_EQ(s.Documents.back().Media, "JVBERi0=");
+      EXPECT_EQ(s.Documents.back().Type, "application/pdf");
     } else {
       EXPECT_FALSE(s.Documents.present());
     }

@@ -35,7 +35,7 @@ std::optional<RateResponse> RateResponse::Decode(const xml::Node& root, std::str
       for (const xml::Node& t : neg.Children("TaxCharges")) {
         auto v = ReadAmount(t.Child("MonetaryValue"), error);
         if (!v) return std::nullopt;
-        nrc.TaxCharges.push_back({t.Text("Type"), *v});
+        nrc.TaxCharges.push_back({t.Text("Type"), *v, HasNumberText(t.Child("MonetaryValue"))});
       }
       rs.Negotiated = std::move(nrc);
     }

@@ -21,6 +21,7 @@ struct Charge {
 struct TaxCharge {
   std::string Type;
   double MonetaryValue = 0;
+  bool HasValue = false;  // MonetaryValue present and not blank
 };
 
 struct NegotiatedRateCharges {

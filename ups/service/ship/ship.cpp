@@ -261,17 +261,19 @@ shipping::Shipment MapShipmentResponse(const ShipmentResponse& answer, const Pre
   const bool png = helpers::ToLower(p.ImageType) == "png";
   const bool page4x6 = p.LabelWidth == "4" && p.LabelHeight == "6";
 
+  std::optional<shipping::Document> receipt;
+  if (!answer.ControlLogReceipts.empty()) {
+    receipt.emplace();
+    receipt->Type = "high_value_report";
+    receipt->Media = answer.ControlLogReceipts.front();
+  }
+
   bool any_tracking = false;
   for (size_t i = 0; i < answer.Packages.size(); ++i) {
     const PackageResult& result = answer.Packages[i];
     if (!result.TrackingNumber.empty()) any_tracking = true;
     shipping::ShipmentPackage pkg;
-    if (!answer.ControlLogReceipts.empty()) {
-      shipping::Document receipt;
-      receipt.Type = "high_value_report";
-      receipt.Media = answer.ControlLogReceipts.front();
-      pkg.Documents.push_back(std::move(receipt));
-    }
+    if (receipt) pkg.Documents.push_back(*receipt);
     pkg.Label = png ? helpers::RotateBase64Image90(result.GraphicImage) : result.GraphicImage;
     pkg.LabelFormat = helpers::ConvertLabelTypeToMIME(result.LabelFormatCode);
     if (result.GraphicImage.empty()) {
@@ -298,13 +300,14 @@ shipping::Shipment MapShipmentResponse(const ShipmentResponse& answer, const Pre
     out.Packages.push_back(std::move(pkg));
   }
 
+  // The documents made for the booking stay with the shipment when the
+  // answer holds no package to carry them.
+  if (receipt && out.Packages.empty()) out.Documents.push_back(std::move(*receipt));
   if (answer.HasFormImage) {
     shipping::Document form;
     form.Code = answer.FormCode;
     form.Type = helpers::GetMimeType(answer.FormImage);
     form.Media = answer.FormImage;
-    // The form was made for the booking: without a package it stays with
-    // the shipment.
     (out.Packages.empty() ? out.Documents : out.Packages[0].Documents).push_back(std::move(form));
   }
   if (answer.ShipmentIdentificationNumber.empty() && !any_tracking) {

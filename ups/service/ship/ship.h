@@ -71,8 +71,9 @@ struct ShipmentResponse {
 // number, label (turned for PNG, placed on a PDF page for PDF) and
 // documents. A label that cannot be converted to PDF is kept as received,
 // with its own format, and an entry in "errors" says so; a package without
-// label image is kept with an entry. The form goes on the first package, or
-// into the shipment's documents when the answer holds no package. An
+// label image is kept with an entry. The form goes on the first package and
+// the high-value report on every package, or both into the shipment's
+// documents when the answer holds no package. An
 // unreadable amount is a "Warning" entry. An answer that names no shipment
 // and no package is an error entry saying the carrier may have booked it;
 // one that names the booking but answers fewer packages than were sent has
