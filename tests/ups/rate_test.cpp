@@ -528,6 +528,33 @@ TEST(UpsFreightAnswer, MissingPartsGiveEmptyFields) {
   EXPECT_EQ(rates.Rates[0].RateDetail[0].Currency, "");
 }
 
+// A rate line without its factor value is 0 and said; the quote stands.
+TEST(UpsFreightAnswer, RateLineWithoutValue) {
+  for (const char* factor : {"", "<Factor><Value/></Factor>", "<Factor><Value> </Value></Factor>"}) {
+    SCOPED_TRACE(factor);
+    auto doc = xml::Document::Parse(
+        std::string(R"(<FreightRateResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/FreightRate/v1.0">)") +
+        "<Service><Code>308</Code></Service><TotalShipmentCharge><MonetaryValue>90</MonetaryValue>"
+        "</TotalShipmentCharge><Rate><Type><Code>LND_GROSS</Code></Type><Factor><Value>80</Value></Factor></Rate>"
+        "<Rate><Type><Code>DSCNT</Code></Type>" + factor + "</Rate></FreightRateResponse>");
+    ASSERT_TRUE(doc);
+    std::string err;
+    auto answer = freight::FreightRateResponse::Decode(doc->Root(), &err);
+    ASSERT_TRUE(answer) << err;
+    shipping::Rates rates = MapFreightRateResponse(*answer);
+    ASSERT_EQ(rates.Rates.size(), 1u);
+    EXPECT_EQ(rates.Rates[0].Rate, 90);
+    ASSERT_EQ(rates.Rates[0].RateDetail.size(), 2u);
+    EXPECT_EQ(rates.Rates[0].RateDetail[0].Amount, 80);
+    EXPECT_EQ(rates.Rates[0].RateDetail[1].Amount, 0);
+    ASSERT_EQ(rates.Errors.size(), 1u);
+    EXPECT_EQ(rates.Errors[0].Description,
+              "the answer gives no charge for UPS Freight LTL (service 308) (Rate/Factor DSCNT); the rate_detail amount "
+              "shown as 0");
+    EXPECT_EQ(rates.Errors[0].Type, "Warning");
+  }
+}
+
 TEST(UpsFreightAnswer, NoTotalIsNoQuote) {
   for (const char* total : {"", "<TotalShipmentCharge><CurrencyCode>USD</CurrencyCode></TotalShipmentCharge>",
                             "<TotalShipmentCharge><MonetaryValue></MonetaryValue></TotalShipmentCharge>",

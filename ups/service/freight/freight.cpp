@@ -23,6 +23,7 @@ std::optional<FreightRateResponse> FreightRateResponse::Decode(const xml::Node& 
     auto v = ReadAmount(rate.Path("Factor/Value"), error);
     if (!v) return std::nullopt;
     f.Value = *v;
+    f.HasValue = HasNumberText(rate.Path("Factor/Value"));
     f.UnitCode = rate.Text("Factor/UnitOfMeasurement/Code");
     r.Rates.push_back(std::move(f));
   }

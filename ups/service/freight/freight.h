@@ -13,6 +13,7 @@ namespace zv::ups::freight {
 struct RateFactor {
   std::string TypeCode;
   double Value = 0;        // Factor/Value
+  bool HasValue = false;   // that element is present and not blank
   std::string UnitCode;    // Factor/UnitOfMeasurement/Code
 };
 
