@@ -381,8 +381,8 @@ shipping::Rates MapFreightRateResponse(const freight::FreightRateResponse& answe
   for (const freight::RateFactor& f : answer.Rates) {
     rate.RateDetail.push_back({f.Value, f.UnitCode, f.TypeCode});
     if (!f.HasValue)
-      out.Errors.push_back(shipping::NoChargeEntry(ServiceNamed(rate.Desc, rate.ServiceCode), "Rate/Factor " + f.TypeCode,
-                                                   kDetailAmount));
+      out.Errors.push_back(
+          shipping::NoChargeEntry(ServiceNamed(rate.Desc, rate.ServiceCode), "Rate/Factor " + f.TypeCode, kDetailAmount));
   }
   out.Rates.push_back(std::move(rate));
   return out;

@@ -171,8 +171,9 @@ TEST(UpsVoidAnswer, WithoutStatusCodeNothingIsConfirmed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.summary);
-    auto doc = xml::Document::Parse(std::string(R"(<VoidShipmentResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/Void/v1.1">)") +
-                                    c.summary + "</VoidShipmentResponse>");
+    auto doc = xml::Document::Parse(
+        std::string(R"(<VoidShipmentResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/Void/v1.1">)") + c.summary +
+        "</VoidShipmentResponse>");
     ASSERT_TRUE(doc);
     std::string err;
     auto answer = VoidShipmentResponse::Decode(doc->Root(), &err);
