@@ -2,6 +2,7 @@
 // The adapter of carrier key "ups".
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shipping/carrier.h"
 #include "ups/service/freight/freight.h"
@@ -40,7 +41,10 @@ std::string DCISTypeCode(std::string_view signature_type);
 // Service code of a rate answer -> "UPS Ground" and so on.
 std::string GetDescriptionFromServiceCode(std::string_view code);
 xml::Element BuildRateRequest(const shipping::Params& params);
-void SetRateDetails(shipping::Rate& rate, const rating::RatedShipment& shipment);
+// Fills the rate's charge lines and taxes; returns one no-charge "Warning"
+// per line or tax the answer does not give (a package sum missing a part
+// counts as not given and is 0).
+std::vector<shipping::Error> SetRateDetails(shipping::Rate& rate, const rating::RatedShipment& shipment);
 shipping::Rates MapRateResponse(const rating::RateResponse& answer);
 
 // --- freight rating (rate.cpp) ---

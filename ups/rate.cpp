@@ -35,6 +35,10 @@ const std::map<std::string, std::string, std::less<>>& FreightServiceNames() {
 }
 
 constexpr std::string_view kUnknownService = "Unknown service code";
+// The field a charge line not given is shown as 0 in.
+constexpr std::string_view kDetailAmount = "the rate_detail amount";
+// What a rate answer that quotes no service at all says.
+constexpr std::string_view kNoRates = "the answer holds no rates";
 
 // Two address lines, both always written (an empty one too).
 void AddressLines(xml::Element& address, const std::string& line1, const std::string& line2) {
@@ -220,29 +224,50 @@ xml::Element BuildRateRequest(const shipping::Params& p) {
   return req;
 }
 
-void SetRateDetails(shipping::Rate& rate, const rating::RatedShipment& s) {
+std::vector<shipping::Error> SetRateDetails(shipping::Rate& rate, const rating::RatedShipment& s) {
+  const std::string named = ServiceNamed(GetDescriptionFromServiceCode(s.ServiceCode), s.ServiceCode);
+  std::vector<shipping::Error> entries;
+  // A charge line the answer does not give (or a sum missing a part) is 0
+  // and said.
+  auto not_given = [&](std::string_view element, std::string_view field) {
+    entries.push_back(shipping::NoChargeEntry(named, element, field));
+  };
   if (s.ServiceOptionsCharges.MonetaryValue > 0)
     rate.RateDetail.push_back({s.ServiceOptionsCharges.MonetaryValue, s.ServiceOptionsCharges.CurrencyCode,
                                "ServiceOptionsCharges"});
   rate.RateDetail.push_back(
       {s.TransportationCharges.MonetaryValue, s.TransportationCharges.CurrencyCode, "TransportationCharges"});
+  if (!s.TransportationCharges.HasValue) not_given("TransportationCharges", kDetailAmount);
 
-  // Package charges summed by code, in the order the codes are first seen.
-  std::vector<shipping::RateDetail> charges;
-  auto add = [&](const std::string& code, const rating::Charge& c) {
-    for (auto& d : charges) {
-      if (d.Type == code) {
-        d.Amount += c.MonetaryValue;
+  // Package charges summed by code, in the order the codes are first seen;
+  // a sum that misses a package's part is none.
+  struct Sum {
+    shipping::RateDetail Detail;
+    std::string Element;
+    bool Given = true;
+  };
+  std::vector<Sum> charges;
+  auto add = [&](const std::string& code, std::string element, const rating::Charge& c) {
+    for (Sum& sum : charges) {
+      if (sum.Detail.Type == code) {
+        sum.Detail.Amount += c.MonetaryValue;
+        sum.Given = sum.Given && c.HasValue;
         return;
       }
     }
-    charges.push_back({c.MonetaryValue, c.CurrencyCode, code});
+    charges.push_back({{c.MonetaryValue, c.CurrencyCode, code}, std::move(element), c.HasValue});
   };
   for (const rating::RatedPackage& pkg : s.RatedPackages) {
-    for (const rating::Charge& c : pkg.ItemizedCharges) add(c.Code, c);
-    add("BaseServiceCharge", pkg.BaseServiceCharge);
+    for (const rating::Charge& c : pkg.ItemizedCharges) add(c.Code, "RatedPackage/ItemizedCharges " + c.Code, c);
+    add("BaseServiceCharge", "RatedPackage/BaseServiceCharge", pkg.BaseServiceCharge);
   }
-  for (auto& d : charges) rate.RateDetail.push_back(std::move(d));
+  for (Sum& sum : charges) {
+    if (!sum.Given) {
+      sum.Detail.Amount = 0;
+      not_given(sum.Element, kDetailAmount);
+    }
+    rate.RateDetail.push_back(std::move(sum.Detail));
+  }
 
   if (s.Negotiated) {
     for (const rating::TaxCharge& t : s.Negotiated->TaxCharges) {
@@ -250,15 +275,18 @@ void SetRateDetails(shipping::Rate& rate, const rating::RatedShipment& s) {
       tax.Amount = t.MonetaryValue;
       tax.Type = t.Type;
       rate.Taxes.push_back(std::move(tax));
+      if (!t.HasValue) not_given("NegotiatedRateCharges/TaxCharges " + t.Type, "the taxes amount");
     }
   }
+  return entries;
 }
 
 shipping::Rates MapRateResponse(const rating::RateResponse& answer) {
   shipping::Rates out;
   std::vector<std::string> unpriced;
   for (const rating::RatedShipment& s : answer.RatedShipments) {
-    // A service the carrier gave no price for is not quoted at 0.
+    // A service the carrier gave no price for (absent, empty or blank) is
+    // not quoted at 0.
     if (!s.TotalCharges.HasValue) {
       unpriced.push_back(ServiceNamed(GetDescriptionFromServiceCode(s.ServiceCode), s.ServiceCode));
       continue;
@@ -272,10 +300,11 @@ shipping::Rates MapRateResponse(const rating::RateResponse& answer) {
     rate.DeliveryDays = ReadIntegerOrZero(s.BusinessDaysInTransit);
     rate.BillingWeight = s.BillingWeight;
     rate.EstDeliveryTime = helpers::ConvertTimeToISO(s.ArrivalDate + s.ArrivalTime, helpers::kLayoutDateTime);
-    SetRateDetails(rate, s);
+    for (shipping::Error& e : SetRateDetails(rate, s)) out.Errors.push_back(std::move(e));
     out.Rates.push_back(std::move(rate));
   }
   if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
+  if (answer.RatedShipments.empty()) out.Errors.push_back(ErrorEntry(std::string(kNoRates)));
   return out;
 }
 
@@ -349,7 +378,12 @@ shipping::Rates MapFreightRateResponse(const freight::FreightRateResponse& answe
   rate.Rate = answer.MonetaryValue;
   rate.Currency = answer.CurrencyCode;
   rate.BillingWeight = answer.BillableWeight;
-  for (const freight::RateFactor& f : answer.Rates) rate.RateDetail.push_back({f.Value, f.UnitCode, f.TypeCode});
+  for (const freight::RateFactor& f : answer.Rates) {
+    rate.RateDetail.push_back({f.Value, f.UnitCode, f.TypeCode});
+    if (!f.HasValue)
+      out.Errors.push_back(
+          shipping::NoChargeEntry(ServiceNamed(rate.Desc, rate.ServiceCode), "Rate/Factor " + f.TypeCode, kDetailAmount));
+  }
   out.Rates.push_back(std::move(rate));
   return out;
 }

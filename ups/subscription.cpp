@@ -16,15 +16,23 @@ shipping::OpResult Carrier::GetSubscription() {
                                               subscription::BuildQuantumViewRequest(p, bookmark),
                                               xmlservice::Replay::kNever);
     if (ex.Error) {
-      r.Err = *ex.Error;
-      return r;
+      // Nothing read yet: the operation failed. After a page was read its
+      // events are gone at the carrier, so they stay, and the entry says
+      // where to resume.
+      if (page == 0) {
+        r.Err = *ex.Error;
+        return r;
+      }
+      events.Errors.push_back(ErrorEntry(subscription::PageNotRead(page + 1, *ex.Error, bookmark), "Error"));
+      break;
     }
     r.Response.Transactions.push_back(ex.Transaction);
     std::string why;
     auto answer = subscription::QuantumViewResponse::Parse(ex.Body, &why);
     if (!answer) {
       // The pages read so far stay; the entry says where reading stopped.
-      events.Errors.push_back(ErrorEntry(xmlservice::UnreadableAnswer("Quantum View", ex, why), "Error"));
+      events.Errors.push_back(ErrorEntry(
+          subscription::ResumeWith(xmlservice::UnreadableAnswer("Quantum View", ex, why), bookmark), "Error"));
       break;
     }
     subscription::SimplifyEvents(*answer, events);

@@ -112,13 +112,7 @@ std::optional<double> ReadAmount(const xml::Node& n, std::string* error) {
   return v;
 }
 
-std::optional<double> ReadPrice(const xml::Node& n, std::string* error) {
-  if (n.exists() && Trim(n.Text()).empty()) {
-    if (error) *error = "cannot read \"" + n.Text() + "\" of <" + n.LocalName() + "> as a number";
-    return std::nullopt;
-  }
-  return ReadAmount(n, error);
-}
+bool HasNumberText(const xml::Node& n) { return n.exists() && !Trim(n.Text()).empty(); }
 
 double ReadAmountOrZero(const xml::Node& n) { return ReadAmount(n, nullptr).value_or(0); }
 

@@ -147,11 +147,9 @@ bool CheckRoot(const xml::Node& root, std::string_view local_name, std::string_v
 // finite number ("NaN", "inf" and "infinity" included) is a failure
 // (message in *error).
 std::optional<double> ReadAmount(const xml::Node& n, std::string* error);
-// A service's price: as ReadAmount, but a present element without a number
-// (empty or blank) is a failure too, so no service is quoted at a price of
-// 0 the carrier did not give. Absent reads as 0 (the caller tells absent
-// prices apart).
-std::optional<double> ReadPrice(const xml::Node& n, std::string* error);
+// Whether an amount is given: the element is present and its text is not
+// blank. Prices and charges that are not given are said, never shown as 0.
+bool HasNumberText(const xml::Node& n);
 // A lenient reading: 0 when absent or unreadable (not finite included).
 double ReadAmountOrZero(const xml::Node& n);
 int64_t ReadIntegerOrZero(const xml::Node& n);

@@ -26,8 +26,10 @@ xml::Element BuildVoidRequest(const shipping::Params& p) {
 
 shipping::VoidShipment MapVoidResponse(const VoidShipmentResponse& answer) {
   shipping::VoidShipment out;
-  // Without a summary status nobody can tell whether the shipment was voided.
-  if (!answer.HasStatus) out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoVoidStatus)));
+  // Without a summary status code (no status, or one whose code is absent or
+  // blank) nobody can tell whether the shipment was voided.
+  if (!answer.HasStatus || Trim(answer.StatusCode).empty())
+    out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoVoidStatus)));
   out.StatusCode = answer.StatusCode;
   out.Status = answer.StatusDescription;
   return out;

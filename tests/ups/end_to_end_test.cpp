@@ -52,7 +52,10 @@ TEST_F(UpsEndToEnd, GetAllRates) {
   EXPECT_EQ(Str(rates[0]["service_code"]), "03");
   EXPECT_EQ(Str(rates[0]["desc"]), "UPS Ground");
   EXPECT_DOUBLE_EQ(rates[0]["rate"].GetDouble(), 9.86);
-  EXPECT_TRUE(Data(d)["errors"].IsNull());
+  // The recorded answer carries no per-package base charge: its line is 0
+  // and said.
+  ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+  EXPECT_EQ(Str(Data(d)["errors"][0]["type"]), "Warning");
 
   auto seen = mock_.Requests();
   ASSERT_EQ(seen.size(), 1u);

@@ -205,7 +205,12 @@ rating::RateResponse DecodeRate(const xml::Node& n) {
 
 TEST(UpsRateAnswer, RecordedSingleService) {
   shipping::Rates rates = MapRateResponse(DecodeRate(BodyContent(UpsFixture("rate_single_service.xml"))));
-  EXPECT_FALSE(rates.Errors.present());
+  // Its rated package gives no base charge: the line stays at 0, said.
+  ASSERT_EQ(rates.Errors.size(), 1u);
+  EXPECT_EQ(rates.Errors[0].Description,
+            "the answer gives no charge for UPS Ground (service 03) (RatedPackage/BaseServiceCharge); the rate_detail "
+            "amount shown as 0");
+  EXPECT_EQ(rates.Errors[0].Type, "Warning");
   ASSERT_EQ(rates.Rates.size(), 1u);
   const shipping::Rate& r = rates.Rates[0];
   EXPECT_EQ(r.ServiceCode, "03");
@@ -290,6 +295,72 @@ TEST(UpsRateAnswer, NegotiatedChargesSumsAndArrival) {
   EXPECT_EQ(unknown.RateDetail[0].Type, "TransportationCharges");
 }
 
+// A charge line or tax the answer does not give is 0 with one entry each;
+// a package sum that misses one package's part is 0 too, never the parts
+// that came. The price itself stands.
+TEST(UpsRateAnswer, ChargeLinesNotGiven) {
+  const std::string transport =
+      "<TransportationCharges><CurrencyCode>USD</CurrencyCode><MonetaryValue>8.00</MonetaryValue>"
+      "</TransportationCharges>";
+  auto base = [](const std::string& value) {
+    return "<BaseServiceCharge><CurrencyCode>USD</CurrencyCode>" + value + "</BaseServiceCharge>";
+  };
+  auto fuel = [](const std::string& value) {
+    return "<ItemizedCharges><Code>FUEL</Code><CurrencyCode>USD</CurrencyCode>" + value + "</ItemizedCharges>";
+  };
+  auto package = [](const std::string& charges) { return "<RatedPackage>" + charges + "</RatedPackage>"; };
+  const std::string ten = "<MonetaryValue>10</MonetaryValue>";
+  const std::string one = "<MonetaryValue>1</MonetaryValue>";
+  const std::string named = "the answer gives no charge for UPS Ground (service 03) ";
+  struct Case {
+    const char* name;
+    std::string charges;
+    std::vector<std::pair<std::string, double>> lines;  // type, amount
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"all given", transport + package(fuel(one) + base(ten)) + package(fuel(one) + base(ten)),
+       {{"TransportationCharges", 8}, {"FUEL", 2}, {"BaseServiceCharge", 20}},
+       {}},
+      {"no transportation charges", package(base(ten)),
+       {{"TransportationCharges", 0}, {"BaseServiceCharge", 10}},
+       {named + "(TransportationCharges); the rate_detail amount shown as 0"}},
+      {"second package without base charge", transport + package(base(ten)) + package(""),
+       {{"TransportationCharges", 8}, {"BaseServiceCharge", 0}},
+       {named + "(RatedPackage/BaseServiceCharge); the rate_detail amount shown as 0"}},
+      {"one blank fuel part",
+       transport + package(fuel(one) + base(ten)) + package(fuel("<MonetaryValue> </MonetaryValue>") + base(ten)),
+       {{"TransportationCharges", 8}, {"FUEL", 0}, {"BaseServiceCharge", 20}},
+       {named + "(RatedPackage/ItemizedCharges FUEL); the rate_detail amount shown as 0"}},
+      {"tax without amount",
+       transport + "<NegotiatedRateCharges><TaxCharges><Type>GST</Type></TaxCharges><TotalCharge><MonetaryValue>9"
+                   "</MonetaryValue></TotalCharge></NegotiatedRateCharges>",
+       {{"TransportationCharges", 8}},
+       {named + "(NegotiatedRateCharges/TaxCharges GST); the taxes amount shown as 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = xml::Document::Parse(
+        "<RateResponse xmlns=\"http://www.ups.com/XMLSchema/XOLTWS/Rate/v1.1\"><RatedShipment><Service><Code>03"
+        "</Code></Service><TotalCharges><MonetaryValue>30</MonetaryValue></TotalCharges>" +
+        c.charges + "</RatedShipment></RateResponse>");
+    ASSERT_TRUE(doc);
+    shipping::Rates rates = MapRateResponse(DecodeRate(doc->Root()));
+    ASSERT_EQ(rates.Rates.size(), 1u);
+    EXPECT_EQ(rates.Rates[0].Rate, 30);
+    ASSERT_EQ(rates.Rates[0].RateDetail.size(), c.lines.size());
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(rates.Rates[0].RateDetail[i].Type, c.lines[i].first);
+      EXPECT_EQ(rates.Rates[0].RateDetail[i].Amount, c.lines[i].second);
+    }
+    ASSERT_EQ(rates.Errors.size(), c.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_EQ(rates.Errors[i].Description, c.entries[i]);
+      EXPECT_EQ(rates.Errors[i].Type, "Warning");
+    }
+  }
+}
+
 TEST(UpsRateAnswer, DecodeFailures) {
   struct Case {
     const char* xml;
@@ -351,6 +422,18 @@ TEST(UpsRateAnswer, ServicesWithoutPriceAreLeftOut) {
        "the rates"},
       {"none priced", shipment("01", ""), {}, "the answer gives no price for UPS Next Day Air (service 01); left "
                                               "out of the rates"},
+      // An empty or blank price is no price, as an absent one; the service
+      // beside it stays.
+      {"empty price",
+       shipment("12", "<TotalCharges><CurrencyCode>USD</CurrencyCode><MonetaryValue></MonetaryValue></TotalCharges>") +
+           shipment("03", priced),
+       {{"03", 12.3}},
+       "the answer gives no price for UPS 3 Day Select (service 12); left out of the rates"},
+      {"blank price",
+       shipment("03", priced) + shipment("12", "<TotalCharges><MonetaryValue> \n </MonetaryValue></TotalCharges>"),
+       {{"03", 12.3}},
+       "the answer gives no price for UPS 3 Day Select (service 12); left out of the rates"},
+      {"no service at all", "", {}, "the answer holds no rates"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,18 +457,6 @@ TEST(UpsRateAnswer, ServicesWithoutPriceAreLeftOut) {
       EXPECT_EQ(rates.Errors[0].Description, c.entry);
       EXPECT_EQ(rates.Errors[0].Code, "");
     }
-  }
-  // An empty price is no number: the answer does not read (other empty
-  // numbers of the answer still read as 0).
-  for (const char* value : {"", "  "}) {
-    auto doc = xml::Document::Parse("<RateResponse xmlns=\"http://www.ups.com/XMLSchema/XOLTWS/Rate/v1.1\">" +
-                                    shipment("12", std::string("<TotalCharges><MonetaryValue>") + value +
-                                                       "</MonetaryValue></TotalCharges>") +
-                                    "</RateResponse>");
-    ASSERT_TRUE(doc);
-    std::string error;
-    EXPECT_FALSE(rating::RateResponse::Decode(doc->Root(), &error));
-    EXPECT_EQ(error, "cannot read \"" + std::string(value) + "\" of <MonetaryValue> as a number");
   }
 }
 
@@ -459,8 +530,37 @@ TEST(UpsFreightAnswer, MissingPartsGiveEmptyFields) {
   EXPECT_EQ(rates.Rates[0].RateDetail[0].Currency, "");
 }
 
+// A rate line without its factor value is 0 and said; the quote stands.
+TEST(UpsFreightAnswer, RateLineWithoutValue) {
+  for (const char* factor : {"", "<Factor><Value/></Factor>", "<Factor><Value> </Value></Factor>"}) {
+    SCOPED_TRACE(factor);
+    auto doc = xml::Document::Parse(
+        std::string(R"(<FreightRateResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/FreightRate/v1.0">)") +
+        "<Service><Code>308</Code></Service><TotalShipmentCharge><MonetaryValue>90</MonetaryValue>"
+        "</TotalShipmentCharge><Rate><Type><Code>LND_GROSS</Code></Type><Factor><Value>80</Value></Factor></Rate>"
+        "<Rate><Type><Code>DSCNT</Code></Type>" + factor + "</Rate></FreightRateResponse>");
+    ASSERT_TRUE(doc);
+    std::string err;
+    auto answer = freight::FreightRateResponse::Decode(doc->Root(), &err);
+    ASSERT_TRUE(answer) << err;
+    shipping::Rates rates = MapFreightRateResponse(*answer);
+    ASSERT_EQ(rates.Rates.size(), 1u);
+    EXPECT_EQ(rates.Rates[0].Rate, 90);
+    ASSERT_EQ(rates.Rates[0].RateDetail.size(), 2u);
+    EXPECT_EQ(rates.Rates[0].RateDetail[0].Amount, 80);
+    EXPECT_EQ(rates.Rates[0].RateDetail[1].Amount, 0);
+    ASSERT_EQ(rates.Errors.size(), 1u);
+    EXPECT_EQ(rates.Errors[0].Description,
+              "the answer gives no charge for UPS Freight LTL (service 308) (Rate/Factor DSCNT); the rate_detail amount "
+              "shown as 0");
+    EXPECT_EQ(rates.Errors[0].Type, "Warning");
+  }
+}
+
 TEST(UpsFreightAnswer, NoTotalIsNoQuote) {
-  for (const char* total : {"", "<TotalShipmentCharge><CurrencyCode>USD</CurrencyCode></TotalShipmentCharge>"}) {
+  for (const char* total : {"", "<TotalShipmentCharge><CurrencyCode>USD</CurrencyCode></TotalShipmentCharge>",
+                            "<TotalShipmentCharge><MonetaryValue></MonetaryValue></TotalShipmentCharge>",
+                            "<TotalShipmentCharge><MonetaryValue>  </MonetaryValue></TotalShipmentCharge>"}) {
     SCOPED_TRACE(total);
     auto doc = xml::Document::Parse(
         std::string(R"(<FreightRateResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/FreightRate/v1.0">)") +

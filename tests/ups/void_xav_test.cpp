@@ -109,6 +109,11 @@ TEST(UpsConventions, Amounts) {
   EXPECT_FALSE(ReadAmount(a.Child("v5"), &err).has_value());
   EXPECT_NE(err.find("abc"), std::string::npos);
   EXPECT_FALSE(ReadAmount(a.Child("v6"), &err).has_value());
+  // An amount is given only when its element holds more than blanks.
+  EXPECT_TRUE(HasNumberText(a.Child("v1")));
+  EXPECT_TRUE(HasNumberText(a.Child("v2")));
+  EXPECT_FALSE(HasNumberText(a.Child("v3")));
+  EXPECT_FALSE(HasNumberText(a.Child("missing")));
   EXPECT_EQ(ReadIntegerOrZero(std::string_view("4")), 4);
   EXPECT_EQ(ReadIntegerOrZero(std::string_view("4.5")), 0);
   EXPECT_EQ(ReadAmountOrZeroText("x"), 0);
@@ -151,20 +156,34 @@ TEST(UpsVoidAnswer, Recorded) {
   EXPECT_EQ(v.Status, "Voided");
 }
 
-TEST(UpsVoidAnswer, WithoutSummaryStatusIsAnError) {
-  auto doc = xml::Document::Parse(
-      R"(<VoidShipmentResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/Void/v1.1"><SummaryResult/>)"
-      R"(</VoidShipmentResponse>)");
-  ASSERT_TRUE(doc);
-  std::string err;
-  auto answer = VoidShipmentResponse::Decode(doc->Root(), &err);
-  ASSERT_TRUE(answer) << err;
-  shipping::VoidShipment v = MapVoidResponse(*answer);
-  ASSERT_EQ(v.Errors.size(), 1u);
-  EXPECT_EQ(v.Errors[0].Code, "");
-  // The void went out and nothing says how it ended.
-  EXPECT_EQ(v.Errors[0].Description, transport::MayHaveActed("the answer holds no void status"));
-  EXPECT_EQ(v.StatusCode, "");
+// The void went out and nothing says how it ended: no status, or a status
+// without its code. The description, where given, is still passed on.
+TEST(UpsVoidAnswer, WithoutStatusCodeNothingIsConfirmed) {
+  struct Case {
+    const char* summary;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"<SummaryResult/>", ""},
+      {"<SummaryResult><Status><Description>Voided</Description></Status></SummaryResult>", "Voided"},
+      {"<SummaryResult><Status><Code> </Code><Description>Voided</Description></Status></SummaryResult>", "Voided"},
+      {"<SummaryResult><Status><Code></Code></Status></SummaryResult>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    auto doc = xml::Document::Parse(
+        std::string(R"(<VoidShipmentResponse xmlns="http://www.ups.com/XMLSchema/XOLTWS/Void/v1.1">)") + c.summary +
+        "</VoidShipmentResponse>");
+    ASSERT_TRUE(doc);
+    std::string err;
+    auto answer = VoidShipmentResponse::Decode(doc->Root(), &err);
+    ASSERT_TRUE(answer) << err;
+    shipping::VoidShipment v = MapVoidResponse(*answer);
+    ASSERT_EQ(v.Errors.size(), 1u);
+    EXPECT_EQ(v.Errors[0].Code, "");
+    EXPECT_EQ(v.Errors[0].Description, transport::MayHaveActed("the answer holds no void status"));
+    EXPECT_EQ(v.Status, c.status);
+  }
 }
 
 // --- address validation ------------------------------------------------------

@@ -104,6 +104,7 @@ TEST_F(UpsEndToEnd, SubmitShipment) {
 TEST_F(UpsEndToEnd, SubmitShipmentPdfLabelConversionFailureKeepsLabel) {
   const std::string answer = Envelope(
       "<ShipmentResponse xmlns=\"http://www.ups.com/XMLSchema/XOLTWS/Ship/v1.0\"><ShipmentResults>"
+      "<ShipmentCharges><TotalCharges><MonetaryValue>9</MonetaryValue></TotalCharges></ShipmentCharges>"
       "<ShipmentIdentificationNumber>1ZX</ShipmentIdentificationNumber><PackageResults><TrackingNumber>1ZX"
       "</TrackingNumber><ShippingLabel><ImageFormat><Code>GIF</Code></ImageFormat><GraphicImage>bm90IGEgZ2lm"
       "</GraphicImage></ShippingLabel></PackageResults></ShipmentResults></ShipmentResponse>");
@@ -479,24 +480,58 @@ TEST_F(UpsEndToEnd, GetSubscriptionFollowsBookmarks) {
   EXPECT_EQ(many.str(many.data()["events"][19]["tracking_number"]), "P20");
 }
 
+// Once a page was read its files are marked read at the carrier: a later
+// page that fails keeps the events read, and the entry names the bookmark
+// the failed request carried. A first page that fails stays the error.
 TEST_F(UpsEndToEnd, GetSubscriptionBrokenPages) {
-  // An unreadable second page: the first page's events stay, an entry says why.
-  mock_.Enqueue(200, QVPage("T1", "BM"), kXml);
-  mock_.Enqueue({.Status = 502, .Headers = {}, .Body = {}, .Mode = mock::Fault::kHtmlError});
-  Call broken("getsubscription", R"("subscription_name":"S")");
-  ASSERT_EQ(broken.code(), 200) << broken.text;
-  EXPECT_EQ(broken.transaction_count(), 2u);
-  ASSERT_EQ(broken.data()["events"].Size(), 1u);
-  ASSERT_TRUE(broken.data()["errors"].IsArray());
-  EXPECT_NE(broken.str(broken.data()["errors"][0]["description"]).find("HTTP 502"), std::string::npos);
+  struct Case {
+    const char* name;
+    mock::Answer second;
+    size_t transactions;
+    std::string description;  // the entry begins so
+  };
+  const Case cases[] = {
+      {"unreadable", {.Status = 502, .Headers = {}, .Body = {}, .Mode = mock::Fault::kHtmlError}, 2,
+       "cannot read the Quantum View answer (HTTP 502)"},
+      {"not http", {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kNotHttp}, 1,
+       "page 2 could not be read: "},
+      {"dropped", {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kCloseNoAnswer}, 1,
+       "page 2 could not be read: Empty reply from server; resume with bookmark B1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mock_.Clear();
+    mock_.Enqueue(200, QVPage("T1", "B1"), kXml);
+    mock_.Enqueue(c.second);
+    Call r("getsubscription", R"("subscription_name":"S")");
+    ASSERT_EQ(r.code(), 200) << r.text;
+    EXPECT_EQ(r.transaction_count(), c.transactions);
+    ASSERT_EQ(r.data()["events"].Size(), 1u);
+    EXPECT_EQ(r.str(r.data()["events"][0]["tracking_number"]), "T1");
+    ASSERT_TRUE(r.data()["errors"].IsArray());
+    ASSERT_EQ(r.data()["errors"].Size(), 1u);
+    const std::string text = r.str(r.data()["errors"][0]["description"]);
+    EXPECT_EQ(text.rfind(c.description, 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with("; resume with bookmark B1")) << text;
+    EXPECT_EQ(r.str(r.data()["errors"][0]["type"]), "Error");
+  }
 
-  // Nothing received on the second page: the operation's error, no data.
-  mock_.Enqueue(200, QVPage("T1", "BM"), kXml);
+  // The caller's own bookmark on an unreadable first page is named the same way.
+  mock_.Clear();
+  mock_.Enqueue({.Status = 502, .Headers = {}, .Body = {}, .Mode = mock::Fault::kHtmlError});
+  Call first("getsubscription", R"("subscription_name":"S","bookmark":"B0")");
+  ASSERT_EQ(first.code(), 200) << first.text;
+  EXPECT_TRUE(first.data()["events"].IsNull());
+  const std::string text = first.str(first.data()["errors"][0]["description"]);
+  EXPECT_TRUE(text.ends_with("; resume with bookmark B0")) << text;
+
+  // Nothing received for the first page: the operation's error, no data.
+  mock_.Clear();
   mock_.Enqueue({.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kNotHttp});
-  Call lost("getsubscription", R"("subscription_name":"S")");
+  Call lost("getsubscription", R"("subscription_name":"S","bookmark":"B0")");
   EXPECT_EQ(lost.code(), 500) << lost.text;
   EXPECT_TRUE(lost.data().IsNull());
-  EXPECT_EQ(lost.transaction_count(), 1u);
+  EXPECT_EQ(lost.transaction_count(), 0u);
 }
 
 // The carrier marks subscription files read as it hands them out: a page
@@ -507,7 +542,9 @@ TEST_F(UpsEndToEnd, OnlyTheLocatorIsSentAgainOnADroppedConnection) {
   mock_.Enqueue({.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kCloseNoAnswer});
   mock_.Enqueue(200, QVPage("T2", ""), kXml);
   Call qv("getsubscription", R"("subscription_name":"S")");
-  EXPECT_EQ(qv.code(), 500) << qv.text;
+  ASSERT_EQ(qv.code(), 200) << qv.text;
+  EXPECT_EQ(qv.data()["events"].Size(), 1u);
+  EXPECT_EQ(qv.str(qv.data()["errors"][0]["description"]).rfind("page 2 could not be read: ", 0), 0u) << qv.text;
   auto seen = mock_.Requests();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_NE(seen[1].Connection, seen[0].Connection);

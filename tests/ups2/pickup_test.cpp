@@ -148,24 +148,38 @@ TEST(UpsPickupAnswers, CancelStatus) {
   }
 }
 
+// A grand total the answer does not give is 0 with the entry saying so; one
+// that does not read fails the answer.
 TEST(UpsPickupAnswers, RateTotal) {
   struct Case {
-    const char* total;
+    const char* result;
     std::optional<double> want;
+    bool given;
   };
-  const Case cases[] = {{"<GrandTotalOfAllCharge>9.28</GrandTotalOfAllCharge>", 9.28},
-                        {"<GrandTotalOfAllCharge></GrandTotalOfAllCharge>", 0.0},
-                        {"", 0.0},
-                        {"<GrandTotalOfAllCharge>9,28</GrandTotalOfAllCharge>", std::nullopt}};
+  const Case cases[] = {{"<RateResult><GrandTotalOfAllCharge>9.28</GrandTotalOfAllCharge></RateResult>", 9.28, true},
+                        {"<RateResult><GrandTotalOfAllCharge>0.00</GrandTotalOfAllCharge></RateResult>", 0.0, true},
+                        {"<RateResult><GrandTotalOfAllCharge></GrandTotalOfAllCharge></RateResult>", 0.0, false},
+                        {"<RateResult><GrandTotalOfAllCharge> </GrandTotalOfAllCharge></RateResult>", 0.0, false},
+                        {"<RateResult></RateResult>", 0.0, false},
+                        {"", 0.0, false},
+                        {"<RateResult><GrandTotalOfAllCharge>9,28</GrandTotalOfAllCharge></RateResult>",
+                         std::nullopt, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.total);
+    SCOPED_TRACE(c.result);
     std::string error;
     auto r = pickup::PickupRateResponse::Decode(
-        test2::Root("<PickupRateResponse" + kNS + "><RateResult>" + c.total + "</RateResult></PickupRateResponse>"),
-        &error);
+        test2::Root("<PickupRateResponse" + kNS + ">" + c.result + "</PickupRateResponse>"), &error);
     ASSERT_EQ(r.has_value(), c.want.has_value()) << error;
-    if (r) {
-      EXPECT_DOUBLE_EQ(pickup::MapPickupRateResponse(*r).TotalCharge, *c.want);
+    if (!r) continue;
+    const shipping::PickupRateResponse m = pickup::MapPickupRateResponse(*r);
+    EXPECT_DOUBLE_EQ(m.TotalCharge, *c.want);
+    if (c.given) {
+      EXPECT_FALSE(m.Errors.present());
+    } else {
+      ASSERT_EQ(m.Errors.size(), 1u);
+      EXPECT_EQ(m.Errors[0].Description,
+                "the answer gives no charge for the pickup (GrandTotalOfAllCharge); total_charge shown as 0");
+      EXPECT_EQ(m.Errors[0].Type, "Warning");
     }
   }
 }

@@ -90,6 +90,10 @@ std::string Answer(const std::string& results) {
          "</ShipmentResults></ShipmentResponse>";
 }
 
+// Charges of 9, for the tests about other parts of the answer.
+const std::string kCharges =
+    "<ShipmentCharges><TotalCharges><MonetaryValue>9</MonetaryValue></TotalCharges></ShipmentCharges>";
+
 std::string PackageResult(const std::string& tracking, const std::string& code, const std::string& image) {
   return "<PackageResults><TrackingNumber>" + tracking + "</TrackingNumber><ShippingLabel><ImageFormat><Code>" +
          code + "</Code></ImageFormat><GraphicImage>" + image + "</GraphicImage></ShippingLabel></PackageResults>";
@@ -143,16 +147,72 @@ TEST(UpsShipmentAnswer, ReceiptsFormsAndNegotiatedCharges) {
   }
 }
 
-TEST(UpsShipmentAnswer, NoPackagesDropsTheForm) {
-  shipping::Shipment s = Map(Answer("<ShipmentIdentificationNumber>1Z</ShipmentIdentificationNumber>"
-                                    "<Form><Code>01</Code><Image><GraphicImage>JVBERi0=</GraphicImage></Image></Form>"),
-                             R"({})");
-  EXPECT_FALSE(s.Packages.present());
-  EXPECT_EQ(s.TrackingNumber, "1Z");
+// A named booking keeps what came, the form included; each package sent
+// that the answer holds no result for is said, without the "may have
+// acted" text: the shipment number confirms the booking.
+TEST(UpsShipmentAnswer, PackagesWithoutResults) {
+  const std::string number = "<ShipmentIdentificationNumber>1ZS</ShipmentIdentificationNumber>";
+  const std::string form = "<Form><Code>01</Code><Image><GraphicImage>JVBERi0=</GraphicImage></Image></Form>";
+  const std::string two = R"({"packages":[{"weight":1},{"weight":2}]})";
+  const std::string receipt = "<ControlLogReceipt><GraphicImage>UkVDMQ==</GraphicImage></ControlLogReceipt>";
+  struct Case {
+    const char* name;
+    std::string results;
+    std::string json;
+    size_t packages;
+    bool form_on_shipment;  // the documents on the shipment; else on the first package, when there is one
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"one sent, none answered", kCharges + number + form, R"({"packages":[{"weight":1}]})", 0, true,
+       {"the answer holds no package result for package 1"}},
+      {"none answered, with a receipt", kCharges + number + receipt + form, R"({"packages":[{"weight":1}]})", 0,
+       true, {"the answer holds no package result for package 1"}},
+      {"two sent, none answered", kCharges + number, two, 0, false,
+       {"the answer holds no package result for package 1", "the answer holds no package result for package 2"}},
+      {"two sent, one answered", kCharges + number + PackageResult("1ZA", "GIF", "R0lGODlh") + form, two, 1, false,
+       {"the answer holds no package result for package 2"}},
+      {"two sent, two answered",
+       kCharges + number + PackageResult("1ZA", "GIF", "R0lGODlh") + PackageResult("1ZB", "GIF", "R0lGODlh"), two, 2,
+       false, {}},
+      // Nothing names the booking: the one entry says so.
+      {"nothing named", kCharges + form, two, 0, true,
+       {transport::MayHaveActed("the answer holds no shipment identification number")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shipping::Shipment s = Map(Answer(c.results), c.json);
+    EXPECT_EQ(s.ShipmentId, c.results.find(number) == std::string::npos ? "" : "1ZS");
+    EXPECT_EQ(s.Charges, 9);
+    ASSERT_EQ(s.Packages.size(), c.packages);
+    if (c.form_on_shipment) {
+      const bool with_receipt = c.results.find(receipt) != std::string::npos;
+      ASSERT_EQ(s.Documents.size(), with_receipt ? 2u : 1u);
+      if (with_receipt) {
+        EXPECT_EQ(s.Documents[0].Type, "high_value_report");
+        EXPECT_EQ(s.Documents[0].Media, "UkVDMQ==");
+      }
+      EXPECT_EQ(s.Documents.back().Code, "01");
+      EXPECT_EQ(s.Documents.back().Media, "JVBERi0=");
+      EXPECT_EQ(s.Documents.back().Type, "application/pdf");
+    } else {
+      EXPECT_FALSE(s.Documents.present());
+    }
+    if (c.packages > 0) {
+      EXPECT_EQ(s.Packages[0].TrackingNumber, "1ZA");
+      EXPECT_EQ(s.Packages[0].Documents.size(), c.results.find(form) == std::string::npos ? 0u : 1u);
+    }
+    ASSERT_EQ(s.Errors.size(), c.errors.size());
+    for (size_t i = 0; i < c.errors.size(); ++i) {
+      EXPECT_EQ(s.Errors[i].Description, c.errors[i]);
+      EXPECT_EQ(s.Errors[i].Type, "Error");
+    }
+  }
 }
 
 // A booked shipment keeps what was read; each amount that does not read is
-// a "Warning" entry naming the element, and counts as 0.
+// a "Warning" entry naming the element, and counts as 0; charges the answer
+// does not give are 0 with the shared entry saying so.
 TEST(UpsShipmentAnswer, UnreadableAmountsKeepTheLabels) {
   struct Case {
     const char* name;
@@ -167,6 +227,7 @@ TEST(UpsShipmentAnswer, UnreadableAmountsKeepTheLabels) {
   const std::string negotiated = "<NegotiatedRateCharges><TotalCharge><MonetaryValue>";
   const std::string end_negotiated = "</MonetaryValue></TotalCharge></NegotiatedRateCharges>";
   const std::string no_negotiated(ship::kNoNegotiatedCharges);
+  const std::string no_charge = "the answer gives no charge for the shipment (ShipmentCharges); charges shown as 0";
   const Case cases[] = {
       {"words", total + "lots" + end_total + "<BillingWeight><Weight>?</Weight></BillingWeight>", "{}", 0, 0,
        {"cannot read \"lots\" of ShipmentCharges/TotalCharges/MonetaryValue as a number; it is taken as 0",
@@ -190,6 +251,15 @@ TEST(UpsShipmentAnswer, UnreadableAmountsKeepTheLabels) {
        R"({"negotiated_rates":true})", 12.4, 0, {no_negotiated}},
       {"negotiated read", total + "12.40" + end_total + negotiated + " 9.10 " + end_negotiated,
        R"({"negotiated_rates":true})", 9.1, 0, {}},
+      {"no ShipmentCharges", "", "{}", 0, 0, {no_charge}},
+      {"TotalCharges without a value", "<ShipmentCharges><TotalCharges><CurrencyCode>USD</CurrencyCode>"
+       "</TotalCharges></ShipmentCharges>", "{}", 0, 0, {no_charge}},
+      {"empty total", total + "" + end_total, "{}", 0, 0, {no_charge}},
+      {"blank total", total + "  " + end_total, "{}", 0, 0, {no_charge}},
+      {"neither total given", "", R"({"negotiated_rates":true})", 0, 0, {no_charge}},
+      {"negotiated given, total not", negotiated + "9.10" + end_negotiated, R"({"negotiated_rates":true})", 9.1, 0,
+       {}},
+      {"total not given, negotiated not asked", negotiated + "9.10" + end_negotiated, "{}", 0, 0, {no_charge}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +285,7 @@ TEST(UpsShipmentAnswer, UnreadableAmountsKeepTheLabels) {
 // that names no booking at all.
 TEST(UpsShipmentAnswer, MissingLabelsAndBookings) {
   shipping::Shipment s =
-      Map(Answer("<ShipmentIdentificationNumber>1ZS</ShipmentIdentificationNumber>" +
+      Map(Answer(kCharges + "<ShipmentIdentificationNumber>1ZS</ShipmentIdentificationNumber>" +
                  PackageResult("1ZA", "GIF", "R0lGODlh") + PackageResult("1ZB", "GIF", "")),
           R"({"image_type":"pdf"})");
   ASSERT_EQ(s.Packages.size(), 2u);
@@ -259,7 +329,7 @@ TEST(UpsShipmentAnswer, PdfPages) {
   const std::string gif = GifLabel(120, 80);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    shipping::Shipment s = Map(Answer(PackageResult("1ZA", "GIF", gif)), c.json);
+    shipping::Shipment s = Map(Answer(kCharges + PackageResult("1ZA", "GIF", gif)), c.json);
     EXPECT_FALSE(s.Errors.present());
     ASSERT_EQ(s.Packages.size(), 1u);
     EXPECT_EQ(s.Packages[0].LabelFormat, "application/pdf");
@@ -282,8 +352,9 @@ TEST(UpsShipmentAnswer, FailedPdfConversionKeepsTheLabel) {
   helpers::image::Image img;
   helpers::image::Allocate(img, 20, 40);
   const std::string png = helpers::EncodeBase64(helpers::image::EncodePng(img).value_or(""));
-  shipping::Shipment s = Map(Answer(PackageResult("1ZA", "PNG", png) + PackageResult("1ZB", "GIF", "bm90IGFuIGltYWdl")),
-                             R"({"image_type":"pdf"})");
+  shipping::Shipment s =
+      Map(Answer(kCharges + PackageResult("1ZA", "PNG", png) + PackageResult("1ZB", "GIF", "bm90IGFuIGltYWdl")),
+          R"({"image_type":"pdf"})");
   ASSERT_EQ(s.Packages.size(), 2u);
   EXPECT_EQ(s.Packages[0].Label, png);
   EXPECT_EQ(s.Packages[0].LabelFormat, "image/png");

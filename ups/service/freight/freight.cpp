@@ -9,8 +9,9 @@ std::optional<FreightRateResponse> FreightRateResponse::Decode(const xml::Node& 
   FreightRateResponse r;
   r.ServiceCode = root.Text("Service/Code");
   r.CurrencyCode = root.Text("TotalShipmentCharge/CurrencyCode");
-  r.HasMonetaryValue = root.Path("TotalShipmentCharge/MonetaryValue").exists();
-  auto total = ReadPrice(root.Path("TotalShipmentCharge/MonetaryValue"), error);
+  const xml::Node value = root.Path("TotalShipmentCharge/MonetaryValue");
+  r.HasMonetaryValue = HasNumberText(value);
+  auto total = ReadAmount(value, error);
   if (!total) return std::nullopt;
   r.MonetaryValue = *total;
   auto weight = ReadAmount(root.Path("BillableShipmentWeight/Value"), error);
@@ -22,6 +23,7 @@ std::optional<FreightRateResponse> FreightRateResponse::Decode(const xml::Node& 
     auto v = ReadAmount(rate.Path("Factor/Value"), error);
     if (!v) return std::nullopt;
     f.Value = *v;
+    f.HasValue = HasNumberText(rate.Path("Factor/Value"));
     f.UnitCode = rate.Text("Factor/UnitOfMeasurement/Code");
     r.Rates.push_back(std::move(f));
   }

@@ -13,6 +13,7 @@ namespace zv::ups::freight {
 struct RateFactor {
   std::string TypeCode;
   double Value = 0;        // Factor/Value
+  bool HasValue = false;   // that element is present and not blank
   std::string UnitCode;    // Factor/UnitOfMeasurement/Code
 };
 
@@ -20,7 +21,7 @@ struct FreightRateResponse {
   std::string ServiceCode;   // Service/Code
   std::string CurrencyCode;  // TotalShipmentCharge/CurrencyCode
   double MonetaryValue = 0;  // TotalShipmentCharge/MonetaryValue
-  bool HasMonetaryValue = false;  // that element is present (even empty)
+  bool HasMonetaryValue = false;  // that element is present and not blank
   double BillableWeight = 0; // BillableShipmentWeight/Value
   std::vector<RateFactor> Rates;
 

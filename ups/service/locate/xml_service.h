@@ -23,8 +23,8 @@ inline constexpr std::string_view kQVEventsPath = "/ups.app/xml/QVEvents";
 std::string BuildRequestText(std::string_view access_xml, const xml::Element& request);
 
 struct Outcome {
-  // Set when nothing was received (connection, TLS, a broken answer); the
-  // operation returns it as its error and records no transaction.
+  // Set when nothing was received (connection, TLS, a broken answer); no
+  // transaction is recorded for it.
   std::optional<std::string> Error;
   shipping::Transaction Transaction;  // StatusCode 0, as every UPS exchange
   int64_t HTTPStatus = 0;             // kept for messages only

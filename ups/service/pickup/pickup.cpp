@@ -67,10 +67,12 @@ xml::Element BuildPickupCancelRequest(const shipping::Params& p) {
 
 std::optional<PickupRateResponse> PickupRateResponse::Decode(const xml::Node& root, std::string* error) {
   if (!CheckRoot(root, "PickupRateResponse", kPickupNS, error)) return std::nullopt;
-  auto total = ReadAmount(root.Path("RateResult/GrandTotalOfAllCharge"), error);
+  const xml::Node grand_total = root.Path("RateResult/GrandTotalOfAllCharge");
+  auto total = ReadAmount(grand_total, error);
   if (!total) return std::nullopt;
   PickupRateResponse r;
   r.GrandTotalOfAllCharge = *total;
+  r.HasGrandTotal = HasNumberText(grand_total);
   return r;
 }
 
@@ -103,6 +105,8 @@ std::optional<PickupCancelResponse> PickupCancelResponse::Decode(const xml::Node
 shipping::PickupRateResponse MapPickupRateResponse(const PickupRateResponse& answer) {
   shipping::PickupRateResponse out;
   out.TotalCharge = answer.GrandTotalOfAllCharge;
+  if (!answer.HasGrandTotal)
+    out.Errors.push_back(shipping::NoChargeEntry("the pickup", "GrandTotalOfAllCharge", "total_charge"));
   return out;
 }
 

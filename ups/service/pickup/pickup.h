@@ -18,9 +18,10 @@ xml::Element BuildPickupPendingStatusRequest(const shipping::Params& params);
 xml::Element BuildPickupCancelRequest(const shipping::Params& params);
 
 // PickupRateResponse: RateResult/GrandTotalOfAllCharge (a decimal; anything
-// but a number fails the decoding).
+// but a number fails the decoding; absent or blank is no charge).
 struct PickupRateResponse {
   double GrandTotalOfAllCharge = 0;
+  bool HasGrandTotal = false;  // present and not blank
   static std::optional<PickupRateResponse> Decode(const xml::Node& root, std::string* error);
 };
 
@@ -48,6 +49,8 @@ struct PickupCancelResponse {
   static std::optional<PickupCancelResponse> Decode(const xml::Node& root, std::string* error);
 };
 
+// The grand total as total_charge; an answer without one is 0 with the
+// shared no-charge "Warning".
 shipping::PickupRateResponse MapPickupRateResponse(const PickupRateResponse& answer);
 // The pickup request number (blanks around removed) as pickup_id; an answer
 // without one is an entry saying the carrier may have booked the pickup.

@@ -6,12 +6,12 @@ namespace zv::ups::rating {
 
 namespace {
 
-bool ReadCharge(const xml::Node& n, Charge* out, std::string* error, bool price = false) {
+bool ReadCharge(const xml::Node& n, Charge* out, std::string* error) {
   out->Present = n.exists();
   out->Code = n.Text("Code");
   out->CurrencyCode = n.Text("CurrencyCode");
-  out->HasValue = n.Child("MonetaryValue").exists();
-  auto v = price ? ReadPrice(n.Child("MonetaryValue"), error) : ReadAmount(n.Child("MonetaryValue"), error);
+  out->HasValue = HasNumberText(n.Child("MonetaryValue"));
+  auto v = ReadAmount(n.Child("MonetaryValue"), error);
   if (!v) return false;
   out->MonetaryValue = *v;
   return true;
@@ -25,7 +25,7 @@ std::optional<RateResponse> RateResponse::Decode(const xml::Node& root, std::str
   for (const xml::Node& s : root.Children("RatedShipment")) {
     RatedShipment rs;
     rs.ServiceCode = s.Text("Service/Code");
-    if (!ReadCharge(s.Child("TotalCharges"), &rs.TotalCharges, error, /*price=*/true) ||
+    if (!ReadCharge(s.Child("TotalCharges"), &rs.TotalCharges, error) ||
         !ReadCharge(s.Child("TransportationCharges"), &rs.TransportationCharges, error) ||
         !ReadCharge(s.Child("ServiceOptionsCharges"), &rs.ServiceOptionsCharges, error))
       return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<RateResponse> RateResponse::Decode(const xml::Node& root, std::str
       for (const xml::Node& t : neg.Children("TaxCharges")) {
         auto v = ReadAmount(t.Child("MonetaryValue"), error);
         if (!v) return std::nullopt;
-        nrc.TaxCharges.push_back({t.Text("Type"), *v});
+        nrc.TaxCharges.push_back({t.Text("Type"), *v, HasNumberText(t.Child("MonetaryValue"))});
       }
       rs.Negotiated = std::move(nrc);
     }

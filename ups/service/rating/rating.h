@@ -12,7 +12,7 @@ namespace zv::ups::rating {
 // CurrencyCode and MonetaryValue of a charge.
 struct Charge {
   bool Present = false;
-  bool HasValue = false;  // MonetaryValue present (even empty)
+  bool HasValue = false;  // MonetaryValue present and not blank (an empty one reads as 0)
   std::string Code;  // ItemizedCharges only
   std::string CurrencyCode;
   double MonetaryValue = 0;
@@ -21,6 +21,7 @@ struct Charge {
 struct TaxCharge {
   std::string Type;
   double MonetaryValue = 0;
+  bool HasValue = false;  // MonetaryValue present and not blank
 };
 
 struct NegotiatedRateCharges {

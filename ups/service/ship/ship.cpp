@@ -210,11 +210,12 @@ std::optional<ShipmentResponse> ShipmentResponse::Decode(const xml::Node& root, 
     return std::nullopt;
   };
   r.TotalCharges = amount("ShipmentCharges/TotalCharges/MonetaryValue").value_or(0);
+  r.HasTotalCharges = HasNumberText(results.Path("ShipmentCharges/TotalCharges/MonetaryValue"));
   // The negotiated charge is there only when it is written and reads as a
   // number; a blank or unreadable one is no charge of 0.
   const std::string_view negotiated_path = "NegotiatedRateCharges/TotalCharge/MonetaryValue";
   const std::optional<double> negotiated = amount(negotiated_path);
-  r.HasNegotiatedCharge = negotiated && !Trim(results.Path(negotiated_path).Text()).empty();
+  r.HasNegotiatedCharge = negotiated && HasNumberText(results.Path(negotiated_path));
   r.NegotiatedTotalCharge = negotiated.value_or(0);
   r.BillingWeight = amount("BillingWeight/Weight").value_or(0);
   r.ShipmentIdentificationNumber = results.Text("ShipmentIdentificationNumber");
@@ -234,35 +235,45 @@ std::optional<ShipmentResponse> ShipmentResponse::Decode(const xml::Node& root, 
   return r;
 }
 
+std::string NoPackageResultFor(size_t package) {
+  return "the answer holds no package result for package " + std::to_string(package);
+}
+
 shipping::Shipment MapShipmentResponse(const ShipmentResponse& answer, const Prepared& shipment) {
   const shipping::Params& p = shipment.Params;
   shipping::Shipment out;
   out.Charges = answer.TotalCharges;
+  bool charged = answer.HasTotalCharges;
   if (p.NegotiatedRates) {
     // A billed shipment is never shown at 0 because the negotiated part is
     // missing: the total charges stand in, and the entry says so.
-    if (answer.HasNegotiatedCharge)
+    if (answer.HasNegotiatedCharge) {
       out.Charges = answer.NegotiatedTotalCharge;
-    else
+      charged = true;
+    } else if (answer.HasTotalCharges) {
       out.Errors.push_back(ErrorEntry(std::string(kNoNegotiatedCharges), "Warning"));
+    }
   }
+  if (!charged) out.Errors.push_back(shipping::NoChargeEntry("the shipment", "ShipmentCharges", "charges"));
   out.BillingWeight = answer.BillingWeight;
   out.TrackingNumber = answer.ShipmentIdentificationNumber;
   out.ShipmentId = answer.ShipmentIdentificationNumber;
   const bool png = helpers::ToLower(p.ImageType) == "png";
   const bool page4x6 = p.LabelWidth == "4" && p.LabelHeight == "6";
 
+  std::optional<shipping::Document> receipt;
+  if (!answer.ControlLogReceipts.empty()) {
+    receipt.emplace();
+    receipt->Type = "high_value_report";
+    receipt->Media = answer.ControlLogReceipts.front();
+  }
+
   bool any_tracking = false;
   for (size_t i = 0; i < answer.Packages.size(); ++i) {
     const PackageResult& result = answer.Packages[i];
     if (!result.TrackingNumber.empty()) any_tracking = true;
     shipping::ShipmentPackage pkg;
-    if (!answer.ControlLogReceipts.empty()) {
-      shipping::Document receipt;
-      receipt.Type = "high_value_report";
-      receipt.Media = answer.ControlLogReceipts.front();
-      pkg.Documents.push_back(std::move(receipt));
-    }
+    if (receipt) pkg.Documents.push_back(*receipt);
     pkg.Label = png ? helpers::RotateBase64Image90(result.GraphicImage) : result.GraphicImage;
     pkg.LabelFormat = helpers::ConvertLabelTypeToMIME(result.LabelFormatCode);
     if (result.GraphicImage.empty()) {
@@ -289,16 +300,25 @@ shipping::Shipment MapShipmentResponse(const ShipmentResponse& answer, const Pre
     out.Packages.push_back(std::move(pkg));
   }
 
-  if (answer.HasFormImage && !out.Packages.empty()) {
+  // The documents made for the booking stay with the shipment when the
+  // answer holds no package to carry them.
+  if (receipt && out.Packages.empty()) out.Documents.push_back(std::move(*receipt));
+  if (answer.HasFormImage) {
     shipping::Document form;
     form.Code = answer.FormCode;
     form.Type = helpers::GetMimeType(answer.FormImage);
     form.Media = answer.FormImage;
-    out.Packages[0].Documents.push_back(std::move(form));
+    (out.Packages.empty() ? out.Documents : out.Packages[0].Documents).push_back(std::move(form));
   }
-  // Nothing in the answer names the booking, yet the request went out.
-  if (answer.ShipmentIdentificationNumber.empty() && !any_tracking)
+  if (answer.ShipmentIdentificationNumber.empty() && !any_tracking) {
+    // Nothing in the answer names the booking, yet the request went out.
     out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoShipmentNumber), "Error"));
+  } else {
+    // The booking is named; each package sent that the answer does not
+    // account for is said.
+    for (size_t i = answer.Packages.size(); i < p.Packages.size(); ++i)
+      out.Errors.push_back(ErrorEntry(NoPackageResultFor(i + 1), "Error"));
+  }
   for (const std::string& why : answer.Unreadable) out.Errors.push_back(ErrorEntry(why, "Warning"));
   return out;
 }

@@ -44,6 +44,7 @@ struct PackageResult {
 
 struct ShipmentResponse {
   double TotalCharges = 0;            // ShipmentCharges/TotalCharges/MonetaryValue
+  bool HasTotalCharges = false;       // that element is present and not blank
   double NegotiatedTotalCharge = 0;   // NegotiatedRateCharges/TotalCharge/MonetaryValue
   bool HasNegotiatedCharge = false;   // that element is present and reads as a number
   double BillingWeight = 0;           // BillingWeight/Weight
@@ -65,14 +66,22 @@ struct ShipmentResponse {
 
 // The Shipment record: charges (negotiated when "negotiated_rates", the
 // total charges with a "Warning" entry when the answer holds no negotiated
-// charge), billing weight, identification number, and per package its
-// tracking number, label (turned for PNG, placed on a PDF page for PDF) and
+// charge; 0 with the shared no-charge "Warning" when it gives neither),
+// billing weight, identification number, and per package its tracking
+// number, label (turned for PNG, placed on a PDF page for PDF) and
 // documents. A label that cannot be converted to PDF is kept as received,
 // with its own format, and an entry in "errors" says so; a package without
-// label image is kept with an entry. An unreadable amount is a "Warning"
-// entry. An answer that names no shipment and no package is an error entry
-// saying the carrier may have booked it.
+// label image is kept with an entry. The form goes on the first package and
+// the high-value report on every package, or both into the shipment's
+// documents when the answer holds no package. An
+// unreadable amount is a "Warning" entry. An answer that names no shipment
+// and no package is an error entry saying the carrier may have booked it;
+// one that names the booking but answers fewer packages than were sent has
+// one "Error" entry per package without a result.
 shipping::Shipment MapShipmentResponse(const ShipmentResponse& answer, const Prepared& shipment);
+
+// "the answer holds no package result for package N".
+std::string NoPackageResultFor(size_t package);
 
 // Entry texts of the mapping.
 inline constexpr std::string_view kNoNegotiatedCharges = "no negotiated charges in the answer; total charges shown";

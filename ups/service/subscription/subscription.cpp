@@ -107,6 +107,15 @@ std::optional<QuantumViewResponse> QuantumViewResponse::Parse(std::string_view t
   return Decode(doc->Root(), error);
 }
 
+std::string ResumeWith(std::string text, std::string_view bookmark) {
+  if (!bookmark.empty()) text.append("; resume with bookmark ").append(bookmark);
+  return text;
+}
+
+std::string PageNotRead(int page, std::string_view error, std::string_view bookmark) {
+  return ResumeWith("page " + std::to_string(page) + " could not be read: " + std::string(error), bookmark);
+}
+
 void SimplifyEvents(const QuantumViewResponse& page, shipping::Events& events) {
   for (const SubscriptionFile& f : page.Files) {
     for (const auto* group : {&f.Delivery, &f.Manifest, &f.Origin, &f.Generic})

@@ -48,6 +48,13 @@ struct QuantumViewResponse {
   static std::optional<QuantumViewResponse> Parse(std::string_view text, std::string* error);
 };
 
+// `text` followed by "; resume with bookmark <bookmark>" when the bookmark
+// is not empty: where a caller picks up after a page that was not read.
+std::string ResumeWith(std::string text, std::string_view bookmark);
+// "page <page> could not be read: <error>" with the bookmark the page's
+// request carried, as ResumeWith.
+std::string PageNotRead(int page, std::string_view error, std::string_view bookmark);
+
 // Appends the page's events (per file: deliveries, manifests, origins,
 // generics) and then its errors (type "Error") to `events`.
 void SimplifyEvents(const QuantumViewResponse& page, shipping::Events& events);
