@@ -46,6 +46,10 @@ std::string SentNoLabelFor(size_t package);
 // caller will recognise it ("Ground (C)"). Type "Warning".
 Error UnpricedServicesEntry(const std::vector<std::string>& services);
 
+// What a rate answer that quotes no service at all (and names no error)
+// says, in every adapter.
+inline constexpr std::string_view kAnswerHoldsNoRates = "the answer holds no rates";
+
 // The one entry of an answer that gives no charge (or one that does not read)
 // for something the caller gets as a number: the number is shown as 0 and
 // this says so, never a silent 0 or a sum of only the parts that came.

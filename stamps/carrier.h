@@ -47,7 +47,7 @@ shipping::Rates MapRates(const GetRatesResponse& answer, const std::vector<std::
 // A rate answer that quotes nothing is not "no rates": the empty answer and
 // one without a Rates list are entries. An empty Rates list is no rates.
 inline constexpr std::string_view kNoRatesRead = "empty response: the rates were not read";
-inline constexpr std::string_view kAnswerHoldsNoRates = "the answer holds no rates";
+using shipping::kAnswerHoldsNoRates;
 // Why a GetRates exchange that succeeded quotes nothing, or nullopt.
 std::optional<std::string> NoRates(const Outcome<GetRatesResponse>& call);
 

@@ -37,8 +37,6 @@ const std::map<std::string, std::string, std::less<>>& FreightServiceNames() {
 constexpr std::string_view kUnknownService = "Unknown service code";
 // The field a charge line not given is shown as 0 in.
 constexpr std::string_view kDetailAmount = "the rate_detail amount";
-// What a rate answer that quotes no service at all says.
-constexpr std::string_view kNoRates = "the answer holds no rates";
 
 // Two address lines, both always written (an empty one too).
 void AddressLines(xml::Element& address, const std::string& line1, const std::string& line2) {
@@ -304,7 +302,7 @@ shipping::Rates MapRateResponse(const rating::RateResponse& answer) {
     out.Rates.push_back(std::move(rate));
   }
   if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));
-  if (answer.RatedShipments.empty()) out.Errors.push_back(ErrorEntry(std::string(kNoRates)));
+  if (answer.RatedShipments.empty()) out.Errors.push_back(ErrorEntry(std::string(shipping::kAnswerHoldsNoRates)));
   return out;
 }
 
