@@ -346,6 +346,7 @@ TEST(FedexShipAnswer, UnconfirmedPasses) {
     const char* name;
     std::string answer;  // "" for an empty answer
     std::optional<std::string> entry;
+    bool freight = false;
   } rows[] = {
       {"empty answer", "", "the carrier answered nothing for package 3" + may},
       {"a bare success", Reply("<HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity>"
@@ -375,7 +376,29 @@ TEST(FedexShipAnswer, UnconfirmedPasses) {
       {"a master tracking number only (freight)",
        Reply("<CompletedShipmentDetail><MasterTrackingId><TrackingNumber>9</TrackingNumber></MasterTrackingId>"
              "</CompletedShipmentDetail>"),
+       std::nullopt, true},
+      // Every multi-piece answer echoes the master number: it books no parcel package.
+      {"a master tracking number only (parcel)",
+       Reply("<HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity><Code>0000</Code>"
+             "<Message>Success</Message></Notifications><CompletedShipmentDetail><MasterTrackingId><TrackingNumber>9"
+             "</TrackingNumber></MasterTrackingId></CompletedShipmentDetail>"),
+       "the answer holds no booked package for package 3" + may},
+      {"a master tracking number and an empty package detail (parcel)",
+       Reply("<CompletedShipmentDetail><MasterTrackingId><TrackingNumber>9</TrackingNumber></MasterTrackingId>"
+             "<CompletedPackageDetails><TrackingIds><TrackingIdType>FEDEX</TrackingIdType></TrackingIds>"
+             "</CompletedPackageDetails></CompletedShipmentDetail>"),
+       "the answer holds no booked package for package 3" + may},
+      {"a master tracking number with a refusal (parcel)",
+       Reply("<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>3058</Code>"
+             "<Message>no</Message></Notifications><CompletedShipmentDetail><MasterTrackingId><TrackingNumber>9"
+             "</TrackingNumber></MasterTrackingId></CompletedShipmentDetail>"),
        std::nullopt},
+      {"a package with a label (freight)",
+       Reply("<CompletedShipmentDetail>" + Package("1", "aW1n") + "</CompletedShipmentDetail>"), std::nullopt, true},
+      {"a bare success (freight)",
+       Reply("<HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity>"
+             "<Code>0000</Code><Message>Success</Message></Notifications>"),
+       "the answer holds no booked package for package 3" + may, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -386,7 +409,7 @@ TEST(FedexShipAnswer, UnconfirmedPasses) {
       ASSERT_TRUE(decoded.has_value()) << error;
       reply = *decoded;
     }
-    auto entry = ship::UnconfirmedPassEntry(reply, 3);
+    auto entry = ship::UnconfirmedPassEntry(reply, 3, row.freight);
     ASSERT_EQ(entry.has_value(), row.entry.has_value());
     if (entry) {
       EXPECT_EQ(entry->Description, *row.entry);
