@@ -45,6 +45,11 @@ struct Call {
   const rapidjson::Value& errors() const { return doc["data"]["errors"]; }
   size_t error_count() const { return data().IsObject() && errors().IsArray() ? errors().Size() : 0; }
   std::string error(size_t i, const char* field = "description") const { return str(errors()[i][field]); }
+  std::vector<std::string> error_list() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < error_count(); ++i) out.push_back(error(i));
+    return out;
+  }
   const rapidjson::Value& transactions() const { return zv::test::Txns(doc); }
   size_t transaction_count() const { return zv::test::TxnCount(doc); }
   std::string error_message() const {
@@ -275,6 +280,17 @@ std::string Booked(const std::string& tracking, const std::string& rating = "") 
                    "</Image></Parts></Label></CompletedPackageDetails></CompletedShipmentDetail>");
 }
 
+// A shipment answered by `answers` in turn on a mock of its own; *sent is
+// the number of requests that mock received.
+Call ShipWith(const std::vector<std::string>& answers, const std::string& params, size_t* sent = nullptr) {
+  mock::MockCarrier fresh;
+  auto scope = mock::PointCarrier(fresh, "fedex");
+  for (const std::string& a : answers) fresh.Enqueue(200, a, kXml);
+  Call r("submitshipment", params);
+  if (sent) *sent = fresh.Requests().size();
+  return r;
+}
+
 // The charges are those of the last answer that rates the shipment, read
 // once all passes are made; a booking no answer gives a charge for says so.
 TEST_F(FedexEndToEnd, ChargesOfTheLastRatedAnswer) {
@@ -316,19 +332,17 @@ TEST_F(FedexEndToEnd, ChargesOfTheLastRatedAnswer) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    mock::MockCarrier fresh;
-    auto scope = mock::PointCarrier(fresh, "fedex");
-    for (const std::string& a : row.answers) fresh.Enqueue(200, a, kXml);
-    Call r("submitshipment", row.params);
+    size_t sent = 0;
+    const Call r = ShipWith(row.answers, row.params, &sent);
     ASSERT_EQ(r.code(), 200) << r.text;
     EXPECT_DOUBLE_EQ(r.data()["charges"].GetDouble(), row.charges);
-    std::vector<std::string> errors;
-    for (size_t i = 0; i < r.error_count(); ++i) errors.push_back(r.error(i));
-    EXPECT_EQ(errors, row.errors);
+    EXPECT_EQ(r.error_list(), row.errors);
     for (size_t i = 0; i < r.error_count(); ++i) {
-      if (r.error(i) == kNoCharge) EXPECT_EQ(r.error(i, "type"), "Warning");
+      if (r.error(i) == kNoCharge) {
+        EXPECT_EQ(r.error(i, "type"), "Warning");
+      }
     }
-    EXPECT_EQ(fresh.Requests().size(), row.answers.size());
+    EXPECT_EQ(sent, row.answers.size());
   }
 }
 
@@ -360,21 +374,17 @@ TEST_F(FedexEndToEnd, ParcelPackageBookedOnlyByItsOwnDetail) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    mock::MockCarrier fresh;
-    auto scope = mock::PointCarrier(fresh, "fedex");
-    for (const std::string& a : row.answers) fresh.Enqueue(200, a, kXml);
-    Call r("submitshipment", row.params);
+    const Call r = ShipWith(row.answers, row.params);
     ASSERT_EQ(r.code(), 200) << r.text;
     // The master number the carrier sent is kept as the shipment's number.
     EXPECT_EQ(r.str(r.data()["tracking_number"]), "M1");
     EXPECT_EQ(r.str(r.data()["shipment_id"]), "M1");
     EXPECT_DOUBLE_EQ(r.data()["charges"].GetDouble(), 30);
-    std::vector<std::string> packages, errors;
+    std::vector<std::string> packages;
     if (r.data()["packages"].IsArray())
       for (const auto& p : r.data()["packages"].GetArray()) packages.push_back(r.str(p["tracking_number"]));
-    for (size_t i = 0; i < r.error_count(); ++i) errors.push_back(r.error(i));
     EXPECT_EQ(packages, row.packages);
-    EXPECT_EQ(errors, row.errors);
+    EXPECT_EQ(r.error_list(), row.errors);
   }
 }
 
