@@ -11,8 +11,8 @@
 namespace zv::fedex::rating {
 
 // Money: Currency and Amount; Present when the element was in the reply,
-// HasAmount when its Amount was and holds a number (an empty or blank Amount
-// is no amount, as an absent one; Amount is then 0).
+// HasAmount when its Amount was there and is neither empty nor blank (an
+// empty or blank Amount is no amount, as an absent one; Amount is then 0).
 struct Money {
   bool Present = false;
   bool HasAmount = false;

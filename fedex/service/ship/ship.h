@@ -144,8 +144,7 @@ shipping::Error EmptyAnswerEntry(size_t number);
 // a label): the master tracking number every multi-piece answer echoes does
 // not book the package. A freight shipment (one pass for all its packages)
 // is booked by its master tracking number too.
-std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& reply, size_t number,
-                                                    bool freight = false);
+std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& reply, size_t number, bool freight);
 
 // Whether the answer rates the shipment: nullopt when it holds no rate
 // detail (earlier answers of a multi-piece shipment often hold none), else
