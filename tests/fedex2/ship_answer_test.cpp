@@ -79,6 +79,9 @@ struct Case {
   std::vector<std::string> errors;     // "type:code:description"
   double charges = 0;
   double billing_weight = 0;
+  // Whether the answer rates the shipment with a charge that read (nullopt:
+  // no rate detail).
+  std::optional<bool> rated = std::nullopt;
 };
 
 TEST(FedexShipAnswer, Cases) {
@@ -98,7 +101,8 @@ TEST(FedexShipAnswer, Cases) {
        {},
        {},
        12.5,
-       7},
+       7,
+       true},
       {"a later pass keeps the first tracking number",
        Reply("<CompletedShipmentDetail>" + Package("222", "aW1n") + "</CompletedShipmentDetail>"),
        "111",
@@ -235,7 +239,8 @@ TEST(FedexShipAnswer, Cases) {
        {},
        {"::12,50", "::1,5"},
        0,
-       0},
+       0,
+       false},
       {"a charge that is not finite is unreadable like any other, the label kept",
        Reply("<CompletedShipmentDetail><ShipmentRating><ShipmentRateDetails><TotalBillingWeight><Value>inf</Value>"
              "</TotalBillingWeight><TotalNetFedExCharge><Amount>NaN</Amount></TotalNetFedExCharge>"
@@ -250,7 +255,24 @@ TEST(FedexShipAnswer, Cases) {
        {},
        {"::\"NaN\"", "::\"inf\"", "::\"-Infinity\""},
        0,
-       0},
+       0,
+       false},
+      {"an empty or blank charge is no charge, not an unreadable number",
+       Reply("<CompletedShipmentDetail><ShipmentRating><ShipmentRateDetails><TotalBillingWeight><Value>7</Value>"
+             "</TotalBillingWeight><TotalNetFedExCharge><Amount/></TotalNetFedExCharge></ShipmentRateDetails>"
+             "<ShipmentRateDetails><TotalNetFedExCharge><Amount> </Amount></TotalNetFedExCharge>"
+             "</ShipmentRateDetails></ShipmentRating>" +
+             Package("991", "aW1n") + "</CompletedShipmentDetail>"),
+       "",
+       "",
+       "991",
+       "991",
+       {"991=aW1n"},
+       {},
+       {},
+       0,
+       7,
+       false},
       {"an empty answer changes nothing", "", "M", "T", "M", "T", {}, {}, {}, 0, 0},
   };
   for (const Case& c : cases) {
@@ -292,6 +314,7 @@ TEST(FedexShipAnswer, Cases) {
     }
     EXPECT_DOUBLE_EQ(s.Charges, c.charges);
     EXPECT_DOUBLE_EQ(s.BillingWeight, c.billing_weight);
+    EXPECT_EQ(ship::RatedCharge(reply), c.rated);
   }
 }
 
