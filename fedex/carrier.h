@@ -47,7 +47,17 @@ std::string RateShipTimestamp(const shipping::Params& params, const helpers::Zon
 // for transit words.
 int64_t FormatDeliveryDays(std::string_view word);
 std::string FormatDeliveryTime(std::string_view value, const helpers::ZonedTime& today);
-void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& detail);
+// The charge lines, taxes and billing weight of a detail; a surcharge or tax
+// without an amount (absent, empty or blank) stays as a line of 0 with a
+// NoChargeEntry in *errors (once per text; none when errors is null).
+void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& detail,
+                    json::List<shipping::Error>* errors = nullptr);
+// A rate detail is of the kind asked for: a list type (PAYOR_LIST_PACKAGE,
+// PAYOR_LIST_SHIPMENT) without "negotiated_rates", any other type with it.
+bool IsKindAsked(const rating::ShipmentRateDetail& detail, bool negotiated_rates);
+// The reading failure of the first detail of the kind asked for holding a
+// number that does not read; details of the other kind never fail.
+std::optional<std::string> UnreadableRateDetail(const rating::RateReply& reply, bool negotiated_rates);
 // One rate per taken rate detail with a price. An answer with neither a rate
 // nor an entry adds NothingFoundEntry when it holds no service, the entry of
 // an unexplained refusal, or else kNoRateOfKindAsked (its services give only

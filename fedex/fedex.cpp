@@ -327,14 +327,6 @@ std::optional<double> ReadAmount(const xml::Node& n, std::string* error) {
   return v;
 }
 
-std::optional<double> ReadPrice(const xml::Node& n, std::string* error) {
-  if (n.exists() && Trim(n.Text()).empty()) {
-    if (error) *error = NumberError(n, n.Text());
-    return std::nullopt;
-  }
-  return ReadAmount(n, error);
-}
-
 std::optional<int64_t> ReadCount(const xml::Node& n, std::string* error) {
   if (!n.exists()) return int64_t{0};
   const std::string text = n.Text();

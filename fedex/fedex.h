@@ -204,13 +204,8 @@ std::string Trim(std::string_view text);
 // false with the message in *error.
 bool CheckReply(const xml::Node& root, std::string_view local_name, const Service& service, std::string* error);
 // Numbers of a reply: absent or empty read as 0; anything but a plain,
-// finite number (NaN and infinities included) fails (message in *error) and
-// the reply is not read.
+// finite number (NaN and infinities included) fails (message in *error).
 std::optional<double> ReadAmount(const xml::Node& n, std::string* error);
-// A service's price: as ReadAmount, but a present element without a number
-// (empty or blank) fails too, so no service is quoted at a price of 0 the
-// carrier did not give.
-std::optional<double> ReadPrice(const xml::Node& n, std::string* error);
 std::optional<int64_t> ReadCount(const xml::Node& n, std::string* error);
 // true/false (also 1/0); absent or empty read as false; other text fails.
 std::optional<bool> ReadFlag(const xml::Node& n, std::string* error);

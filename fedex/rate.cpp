@@ -236,11 +236,35 @@ xml::Element BuildRateRequest(const shipping::Params& params, const helpers::Zon
 
 // --- reply ---------------------------------------------------------------------------
 
-void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& d) {
+namespace {
+
+// The entry for a surcharge or tax line of `service` whose amount the
+// answer does not give: the line stays, its amount shown as 0.
+shipping::Error LineWithoutAmount(std::string_view kind, std::string_view type, std::string_view service,
+                                  std::string_view element, std::string_view field) {
+  const std::string of = " of " + (service.empty() ? std::string("a service without a code") : std::string(service));
+  const std::string what = type.empty() ? "a " + std::string(kind) + of + " without a type"
+                                        : "the " + std::string(type) + " " + std::string(kind) + of;
+  return shipping::NoChargeEntry(what, element, field);
+}
+
+void AddOnce(json::List<shipping::Error>& errors, shipping::Error e) {
+  for (const shipping::Error& have : errors)
+    if (have.Description == e.Description) return;
+  errors.push_back(std::move(e));
+}
+
+}  // namespace
+
+void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& d, json::List<shipping::Error>* errors) {
   if (d.TotalDutiesAndTaxes.Present && d.TotalDutiesAndTaxes.Amount > 0)
     rate.RateDetail.push_back({d.TotalDutiesAndTaxes.Amount, d.TotalDutiesAndTaxes.Currency, "TotalDutiesAndTaxes"});
-  for (const rating::Surcharge& s : d.Surcharges)
+  for (const rating::Surcharge& s : d.Surcharges) {
     rate.RateDetail.push_back({s.Amount.Amount, s.Amount.Currency, s.SurchargeType});
+    if (!s.Amount.HasAmount && errors)
+      AddOnce(*errors, LineWithoutAmount("surcharge", s.SurchargeType, rate.ServiceCode, "Surcharges/Amount",
+                                         "its rate_detail amount"));
+  }
   if (d.TotalBillingWeight.Present && d.TotalBillingWeight.Value > 0) rate.BillingWeight = d.TotalBillingWeight.Value;
   if (d.TotalBaseCharge.Present && d.TotalBaseCharge.Amount > 0)
     rate.RateDetail.push_back({d.TotalBaseCharge.Amount, d.TotalBaseCharge.Currency, "TotalBaseCharge"});
@@ -251,7 +275,23 @@ void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& d) {
     tax.Type = t.TaxType;
     tax.Desc = t.Description;
     rate.Taxes.push_back(std::move(tax));
+    if (!t.Amount.HasAmount && errors)
+      AddOnce(*errors, LineWithoutAmount("tax", t.TaxType, rate.ServiceCode, "Taxes/Amount", "its taxes amount"));
   }
+}
+
+bool IsKindAsked(const rating::ShipmentRateDetail& d, bool negotiated_rates) {
+  const bool list = d.RateType == "PAYOR_LIST_PACKAGE" || d.RateType == "PAYOR_LIST_SHIPMENT";
+  return negotiated_rates != list;
+}
+
+std::optional<std::string> UnreadableRateDetail(const rating::RateReply& reply, bool negotiated_rates) {
+  for (const rating::RateReplyDetail& d : reply.RateReplyDetails)
+    for (const rating::RatedShipmentDetail& rs : d.RatedShipmentDetails)
+      if (rs.ShipmentRateDetail && IsKindAsked(*rs.ShipmentRateDetail, negotiated_rates) &&
+          !rs.ShipmentRateDetail->Unreadable.empty())
+        return rs.ShipmentRateDetail->Unreadable;
+  return std::nullopt;
 }
 
 shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rates, const helpers::ZonedTime& now) {
@@ -265,10 +305,10 @@ shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rat
     for (const rating::RatedShipmentDetail& rs : d.RatedShipmentDetails) {
       if (!rs.ShipmentRateDetail) continue;
       const rating::ShipmentRateDetail& srd = *rs.ShipmentRateDetail;
-      const bool list = srd.RateType == "PAYOR_LIST_PACKAGE" || srd.RateType == "PAYOR_LIST_SHIPMENT";
-      if (negotiated_rates == list) continue;
-      // A service the carrier gives no price for is not quoted (at 0 or at
-      // all); an empty price does not read (the reply fails).
+      // A detail of the other kind is passed over with whatever it holds.
+      if (!IsKindAsked(srd, negotiated_rates)) continue;
+      // A service the carrier gives no price for (no amount, or an empty or
+      // blank one) is not quoted, at 0 or at all.
       if (!srd.TotalNetFedExCharge.HasAmount) {
         if (std::find(unpriced.begin(), unpriced.end(), d.ServiceType) == unpriced.end())
           unpriced.push_back(d.ServiceType);
@@ -292,7 +332,7 @@ shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rat
         if (int64_t days = FormatDeliveryDays(d.TransitTime); days > 0) rate.EstDeliveryDays = days;
       }
       if (commit_days > 0) rate.EstDeliveryDays = commit_days;
-      SetRateDetails(rate, srd);
+      SetRateDetails(rate, srd, &out.Errors);
       out.Rates.push_back(std::move(rate));
     }
   }
@@ -317,6 +357,9 @@ shipping::OpResult Carrier::GetAllRates() {
   const helpers::ZonedTime now = helpers::ZonedTime::Now();
   auto call = CallService<rating::RateReply>(kRateService, rating::kGetRates, p, BuildRateRequest(p, now));
   if (!call.Ex.ok()) return Failed<shipping::Rates>(call.Ex);
+  // A number that does not read in a rate of the kind asked for fails the
+  // answer as any unreadable answer does.
+  if (auto bad = UnreadableRateDetail(*call.Reply, p.NegotiatedRates)) return FailedWith<shipping::Rates>(call.Ex, *bad);
   return Answer(call.Ex, MapRateReply(*call.Reply, p.NegotiatedRates, now));
 }
 

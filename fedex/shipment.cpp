@@ -19,6 +19,7 @@ shipping::OpResult Carrier::SubmitShipment() {
   shipping::OpResult out;
   shipping::Shipment shipment;
   std::string master;
+  std::optional<bool> last_rated;  // whether the last answer with a rate detail gave the charge
   const size_t passes = freight ? 1 : p.Packages.size();
   for (size_t i = 0; i < passes; ++i) {
     const xml::Element req = ship::BuildProcessShipmentRequest(p, ship_time, i, master);
@@ -34,10 +35,15 @@ shipping::OpResult Carrier::SubmitShipment() {
       break;
     }
     ship::ApplyProcessShipmentReply(*call.Reply, shipment, master, i + 1);
+    if (auto rated = ship::RatedCharge(*call.Reply)) last_rated = rated;
     // An answer that books nothing and refuses nothing leaves the package's
     // fate unknown; say so rather than answer nothing.
-    if (auto unknown = ship::UnconfirmedPassEntry(*call.Reply, i + 1)) shipment.Errors.push_back(std::move(*unknown));
+    if (auto unknown = ship::UnconfirmedPassEntry(*call.Reply, i + 1, freight))
+      shipment.Errors.push_back(std::move(*unknown));
   }
+  // The charge is the last rated answer's, whatever pass gave it; a booking
+  // without one says that its charges are not given.
+  if (auto no_charge = ship::MissingChargeEntry(shipment, last_rated)) shipment.Errors.push_back(std::move(*no_charge));
   out.Response.Data = std::move(shipment);
   return out;
 }

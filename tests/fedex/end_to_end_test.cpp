@@ -134,6 +134,42 @@ TEST_F(FedexEndToEnd, GetAllRates) {
   EXPECT_EQ(Str(t["request"]).find(kCanaryPassword), std::string::npos);
 }
 
+// A rate detail of the kind not asked for is passed over with whatever it
+// holds: an empty or unreadable amount there fails nothing.
+TEST_F(FedexEndToEnd, RateOfTheOtherKindNeverFailsTheAnswer) {
+  std::string answer = Rewritten("rate_multiple_services.xml", "rate/v28", "rate/v18");
+  // The first service's list charge emptied, the second's made unreadable.
+  size_t list = answer.find("PAYOR_LIST_SHIPMENT");
+  size_t at = answer.find("<Amount>318.9</Amount>", list);
+  ASSERT_NE(at, std::string::npos);
+  answer.replace(at, std::string("<Amount>318.9</Amount>").size(), "<Amount/>");
+  list = answer.find("PAYOR_LIST_SHIPMENT", at);
+  at = answer.find("<TotalNetFedExCharge>", list);
+  at = answer.find("<Amount>", at) + std::string("<Amount>").size();
+  answer.replace(at, answer.find("</Amount>", at) - at, "x");
+  struct Row {
+    const char* negotiated;
+    int code;
+    size_t rates;
+    const char* message;
+  } rows[] = {
+      {"true", 200, 7, ""},
+      {"false", 500, 0, "cannot read \"x\" of <Amount> as a number"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.negotiated);
+    mock_.Enqueue(200, answer, XmlHeaders());
+    auto d = Exec(Request("getallrates", std::string(R"("negotiated_rates":)") + row.negotiated));
+    EXPECT_EQ(Code(d), row.code);
+    EXPECT_EQ(Message(d), row.message);
+    const auto& rates = Data(d)["rates"];
+    EXPECT_EQ(rates.IsArray() ? rates.Size() : 0u, row.rates);
+    ASSERT_EQ(Data(d)["errors"].Size(), 1u);
+    EXPECT_EQ(Str(Data(d)["errors"][0]["description"]),
+              row.code == 200 ? "The origin state/province code has been changed." : row.message);
+  }
+}
+
 TEST_F(FedexEndToEnd, TimeInTransit) {
   mock_.Enqueue(200, TransitReply(), XmlHeaders());
   auto d = Exec(Request("timeintransit", R"("ship_code":"38116","to_code":"73301","pickup_date":"2017-04-07")"));

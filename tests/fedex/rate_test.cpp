@@ -327,6 +327,12 @@ TEST(FedexRateReply, RateDetailsInOrder) {
   for (const auto& d : r.RateDetail) lines.push_back(d.Type + "=" + xml::FormatNumber(d.Amount) + d.Currency);
   EXPECT_EQ(lines, (std::vector<std::string>{"TotalDutiesAndTaxes=1.5USD", "FUEL=0.75USD",
                                              "RESIDENTIAL_DELIVERY=3USD", "=0", "TotalBaseCharge=10USD"}));
+  // The surcharge without an amount is a line of 0 that says so.
+  ASSERT_EQ(out.Errors.size(), 1u);
+  EXPECT_EQ(out.Errors[0].Description,
+            "the answer gives no charge for a surcharge of NEW_SERVICE without a type (Surcharges/Amount); its "
+            "rate_detail amount shown as 0");
+  EXPECT_EQ(out.Errors[0].Type, "Warning");
   EXPECT_EQ(r.BillingWeight, 3);
   ASSERT_EQ(r.Taxes.size(), 1u);
   EXPECT_EQ(r.Taxes[0].Type, "GST");
@@ -335,32 +341,52 @@ TEST(FedexRateReply, RateDetailsInOrder) {
   EXPECT_EQ(r.Taxes[0].Amount, 0.5);
 }
 
-TEST(FedexRateReply, BadNumbersFailTheReading) {
+// A number that does not read fails the answer when it is in a rate detail
+// of the kind asked for; a detail of the other kind is passed over with
+// whatever it holds.
+TEST(FedexRateReply, BadNumbersFailOnlyTheKindAskedFor) {
   // A text that is not a plain finite number is unreadable, whatever
   // from_chars would make of it.
-  for (const char* bad : {"12,50", "NaN", "nan", "inf", "-Infinity", "infinity", "1e999"}) {
-    SCOPED_TRACE(bad);
-    std::string error;
-    auto content = test::ReplyContent(Detail(
-        std::string("<RatedShipmentDetails><ShipmentRateDetail><TotalNetFreight><Amount>") + bad +
-        "</Amount></TotalNetFreight></ShipmentRateDetail></RatedShipmentDetails>"));
-    EXPECT_FALSE(rating::RateReply::Decode(content, &error).has_value());
-    EXPECT_NE(error.find(std::string("\"") + bad + "\""), std::string::npos) << error;
+  for (const char* bad : {"12,50", "NaN", "nan", "inf", "-Infinity", "infinity", "1e999", "x"}) {
+    for (const char* element : {"TotalNetFreight", "TotalNetFedExCharge", "TotalBaseCharge"}) {
+      SCOPED_TRACE(std::string(bad) + " in " + element);
+      const rating::RateReply reply =
+          Decode(Detail(Shipment("PAYOR_LIST_SHIPMENT") + "<RatedShipmentDetails><ShipmentRateDetail><RateType>"
+                        "PAYOR_ACCOUNT_SHIPMENT</RateType><" + element + "><Amount>" + bad + "</Amount></" + element +
+                        "></ShipmentRateDetail></RatedShipmentDetails>"));
+      auto failure = UnreadableRateDetail(reply, true);
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_NE(failure->find(std::string("\"") + bad + "\""), std::string::npos) << *failure;
+      // List rates asked for: the account detail is ignored, the list rate stays.
+      EXPECT_FALSE(UnreadableRateDetail(reply, false).has_value());
+      const shipping::Rates list = MapRateReply(reply, false, FixedNow());
+      ASSERT_EQ(list.Rates.size(), 1u);
+      EXPECT_EQ(list.Rates[0].Rate, 14);
+      EXPECT_TRUE(list.Errors.empty());
+    }
+  }
+  // Surcharges and taxes fail the same way.
+  for (const char* line : {"<Surcharges><SurchargeType>FUEL</SurchargeType><Amount><Amount>x</Amount></Amount>"
+                           "</Surcharges>",
+                           "<Taxes><TaxType>GST</TaxType><Amount><Amount>x</Amount></Amount></Taxes>"}) {
+    SCOPED_TRACE(line);
+    const rating::RateReply reply = Decode(Detail(Shipment("PAYOR_LIST_SHIPMENT", line)));
+    EXPECT_TRUE(UnreadableRateDetail(reply, false).has_value());
+    EXPECT_FALSE(UnreadableRateDetail(reply, true).has_value());
   }
   // Blanks around a number are not part of it.
-  std::string error;
-  auto padded = rating::RateReply::Decode(
-      test::ReplyContent(Detail("<RatedShipmentDetails><ShipmentRateDetail><RateType>PAYOR_LIST_SHIPMENT</RateType>"
-                                "<TotalNetFedExCharge><Amount> 15.50 </Amount></TotalNetFedExCharge>"
-                                "</ShipmentRateDetail></RatedShipmentDetails>")),
-      &error);
-  ASSERT_TRUE(padded.has_value()) << error;
-  EXPECT_DOUBLE_EQ(padded->RateReplyDetails[0].RatedShipmentDetails[0].ShipmentRateDetail->TotalNetFedExCharge.Amount,
+  const rating::RateReply padded =
+      Decode(Detail("<RatedShipmentDetails><ShipmentRateDetail><RateType>PAYOR_LIST_SHIPMENT</RateType>"
+                    "<TotalNetFedExCharge><Amount> 15.50 </Amount></TotalNetFedExCharge>"
+                    "</ShipmentRateDetail></RatedShipmentDetails>"));
+  EXPECT_FALSE(UnreadableRateDetail(padded, false).has_value());
+  EXPECT_DOUBLE_EQ(padded.RateReplyDetails[0].RatedShipmentDetails[0].ShipmentRateDetail->TotalNetFedExCharge.Amount,
                    15.5);
 }
 
-// A service whose answer gives no price is left out of the rates, and one
-// entry names every service left out; a stated 0.00 is a price.
+// A service whose answer gives no price (no amount, or an empty or blank
+// one) is left out of the rates, and one entry names every service left
+// out; a stated 0.00 is a price.
 TEST(FedexRateReply, PricedAndUnpricedServices) {
   auto service = [](const std::string& code, const std::string& details) {
     return "<RateReplyDetails><ServiceType>" + code + "</ServiceType>" + details + "</RateReplyDetails>";
@@ -378,6 +404,19 @@ TEST(FedexRateReply, PricedAndUnpricedServices) {
       "<TotalNetFedExCharge><Currency>USD</Currency><Amount>14.25</Amount></TotalNetFedExCharge>";
   const std::string zero = "<TotalNetFedExCharge><Currency>USD</Currency><Amount>0.00</Amount></TotalNetFedExCharge>";
   const std::string empty = "<TotalNetFedExCharge><Currency>USD</Currency><Amount></Amount></TotalNetFedExCharge>";
+  const std::string self_closed = "<TotalNetFedExCharge><Currency>USD</Currency><Amount/></TotalNetFedExCharge>";
+  const std::string blank = "<TotalNetFedExCharge><Currency>USD</Currency><Amount> \n </Amount></TotalNetFedExCharge>";
+  // Lines without an amount stay as lines of 0, each with its entry.
+  const std::string lines_without_amount =
+      "<RatedShipmentDetails><ShipmentRateDetail><RateType>PAYOR_LIST_SHIPMENT</RateType>" + priced +
+      "<Surcharges><SurchargeType>FUEL</SurchargeType><Amount><Currency>USD</Currency></Amount></Surcharges>"
+      "<Surcharges><SurchargeType>FUEL</SurchargeType></Surcharges><Surcharges><SurchargeType>RESIDENTIAL"
+      "</SurchargeType><Amount><Amount> </Amount></Amount></Surcharges><Taxes><TaxType>GST</TaxType><Amount>"
+      "<Amount/></Amount></Taxes><Taxes><TaxType>PST</TaxType><Amount><Amount>0.00</Amount></Amount></Taxes>"
+      "</ShipmentRateDetail></RatedShipmentDetails>";
+  auto no_charge = [](const std::string& what, const std::string& element, const std::string& field) {
+    return "the answer gives no charge for " + what + " (" + element + "); " + field + " shown as 0";
+  };
   const std::string no_amount = "<TotalNetFedExCharge><Currency>USD</Currency></TotalNetFedExCharge>";
   const std::string net_freight_only = "<TotalNetFreight><Currency>USD</Currency><Amount>9</Amount></TotalNetFreight>";
   // The recorded answer with the charge of its first service taken out.
@@ -404,6 +443,16 @@ TEST(FedexRateReply, PricedAndUnpricedServices) {
        {left_out("B")}},
       {"a charge without amount: left out", reply(service("B", detail(no_amount)) + service("A", detail(priced))),
        {"A=14.25"}, {left_out("B")}},
+      {"an empty amount: left out", reply(service("B", detail(empty)) + service("A", detail(priced))), {"A=14.25"},
+       {left_out("B")}},
+      {"an empty element: left out", reply(service("A", detail(priced)) + service("B", detail(self_closed))),
+       {"A=14.25"}, {left_out("B")}},
+      {"a blank amount: left out", reply(service("B", detail(blank))), {}, {left_out("B")}},
+      {"surcharges and taxes without amount: lines of 0, each said once", reply(service("SV", lines_without_amount)),
+       {"SV=14.25"},
+       {no_charge("the FUEL surcharge of SV", "Surcharges/Amount", "its rate_detail amount"),
+        no_charge("the RESIDENTIAL surcharge of SV", "Surcharges/Amount", "its rate_detail amount"),
+        no_charge("the GST tax of SV", "Taxes/Amount", "its taxes amount")}},
       {"each service named once, in reply order",
        reply(service("C", detail("") + detail("")) + service("A", detail(zero)) + service("B", detail(""))),
        {"A=0"}, {left_out("C, B")}},
@@ -429,11 +478,43 @@ TEST(FedexRateReply, PricedAndUnpricedServices) {
         EXPECT_EQ(r.RateDetail.items()[0].Amount, 0);
       }
   }
-  // An empty price is no number: the reply does not read (other empty
-  // numbers of the reply still read as 0).
-  std::string error;
-  EXPECT_FALSE(rating::RateReply::Decode(test::ReplyContent(reply(service("A", detail(empty)))), &error));
-  EXPECT_NE(error.find("cannot read \"\""), std::string::npos) << error;
+  // The lines without an amount are kept at 0.
+  const shipping::Rates lines = MapRateReply(Decode(reply(service("SV", lines_without_amount))), false, FixedNow());
+  ASSERT_EQ(lines.Rates.size(), 1u);
+  std::vector<std::string> got;
+  for (const auto& d : lines.Rates[0].RateDetail) got.push_back(d.Type + "=" + xml::FormatNumber(d.Amount));
+  for (const auto& t : lines.Rates[0].Taxes) got.push_back(t.Type + "=" + xml::FormatNumber(t.Amount));
+  EXPECT_EQ(got, (std::vector<std::string>{"FUEL=0", "FUEL=0", "RESIDENTIAL=0", "GST=0", "PST=0"}));
+  for (const shipping::Error& e : lines.Errors) EXPECT_EQ(e.Type, "Warning");
+
+  // An empty price in a detail of the kind not asked for changes nothing:
+  // the recorded answer with its first list charge emptied keeps every
+  // account rate.
+  const std::string original = test::Rewritten("rate_multiple_services.xml", "rate/v28", "rate/v18");
+  std::string emptied = original;
+  {
+    const size_t list = emptied.find("PAYOR_LIST_SHIPMENT");
+    const size_t at = emptied.find("<Amount>318.9</Amount>", list);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at, emptied.find("</TotalNetFedExCharge>", list));
+    emptied.replace(at, std::string("<Amount>318.9</Amount>").size(), "<Amount/>");
+  }
+  auto listed = [](const shipping::Rates& r) {
+    std::vector<std::string> out;
+    for (const shipping::Rate& rate : r.Rates) out.push_back(rate.ServiceCode + "=" + xml::FormatNumber(rate.Rate));
+    for (const shipping::Error& e : r.Errors) out.push_back(e.Description);
+    return out;
+  };
+  const rating::RateReply emptied_reply = Decode(emptied);
+  EXPECT_FALSE(UnreadableRateDetail(emptied_reply, true).has_value());
+  const shipping::Rates account = MapRateReply(emptied_reply, true, FixedNow());
+  EXPECT_EQ(account.Rates.size(), 7u);
+  EXPECT_EQ(listed(account), listed(MapRateReply(Decode(original), true, FixedNow())));
+  // Asked for list rates, that service is left out and the others stay.
+  const shipping::Rates list = MapRateReply(emptied_reply, false, FixedNow());
+  EXPECT_EQ(list.Rates.size(), 5u);
+  ASSERT_FALSE(list.Errors.empty());
+  EXPECT_EQ(list.Errors.items().back().Description, left_out("FIRST_OVERNIGHT"));
 }
 
 // An answer that quotes nothing and says nothing is an entry, not "no rates".

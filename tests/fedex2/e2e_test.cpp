@@ -45,6 +45,11 @@ struct Call {
   const rapidjson::Value& errors() const { return doc["data"]["errors"]; }
   size_t error_count() const { return data().IsObject() && errors().IsArray() ? errors().Size() : 0; }
   std::string error(size_t i, const char* field = "description") const { return str(errors()[i][field]); }
+  std::vector<std::string> error_list() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < error_count(); ++i) out.push_back(error(i));
+    return out;
+  }
   const rapidjson::Value& transactions() const { return zv::test::Txns(doc); }
   size_t transaction_count() const { return zv::test::TxnCount(doc); }
   std::string error_message() const {
@@ -73,6 +78,10 @@ std::string PackageAnswer(const std::string& tracking, const std::string& image 
                    "<Image>" +
                    image + "</Image></Parts></Label></CompletedPackageDetails></CompletedShipmentDetail>");
 }
+
+// The entry of a booking whose charges the answers do not give.
+const std::string kNoCharge =
+    "the answer gives no charge for the shipment (TotalNetFedExCharge); charges shown as 0";
 
 constexpr const char* kTwoPackages = R"(
   "shipper":"Acme","ship_addr1":"1 Main","ship_city":"Las Vegas","ship_state":"NV","ship_code":"89109",
@@ -185,14 +194,18 @@ TEST_F(FedexEndToEnd, LaterPackageFailureKeepsBookedLabels) {
         EXPECT_FALSE(kept.empty());
         EXPECT_EQ(PackageAnswer("T2").rfind(kept, 0), 0u) << kept;
       }
-      ASSERT_EQ(r.error_count(), 2u);
+      ASSERT_EQ(r.error_count(), 3u);
       EXPECT_NE(r.error(1).find("T1"), std::string::npos) << r.text;
+      // No answer rated the booked package.
+      EXPECT_EQ(r.error(2), kNoCharge);
+      EXPECT_EQ(r.error(2, "type"), "Warning");
       EXPECT_EQ(r.data()["packages"].Size(), 1u);
       EXPECT_EQ(r.transaction_count(), 2u);
       EXPECT_EQ(fresh.Requests().size(), 2u);
     } else {
       // The carrier's own answer: the next package is still sent.
-      EXPECT_EQ(r.error_count(), 1u);
+      ASSERT_EQ(r.error_count(), 2u);
+      EXPECT_EQ(r.error(1), kNoCharge);
       ASSERT_EQ(r.data()["packages"].Size(), 2u);
       EXPECT_EQ(r.str(r.data()["packages"][1]["tracking_number"]), "T3");
       EXPECT_EQ(r.transaction_count(), 3u);
@@ -213,8 +226,9 @@ TEST_F(FedexEndToEnd, PackageWithoutLabelKeepsItsNumber) {
   mock_.Enqueue(200, PackageAnswer("L2"), kXml);
   Call r("submitshipment", R"("packages":[{"weight":1},{"weight":2}])");
   ASSERT_EQ(r.code(), 200) << r.text;
-  ASSERT_EQ(r.error_count(), 1u) << r.text;
+  ASSERT_EQ(r.error_count(), 2u) << r.text;
   EXPECT_EQ(r.error(0), "the carrier sent no label for package 1");
+  EXPECT_EQ(r.error(1), kNoCharge);
   EXPECT_EQ(r.str(r.data()["tracking_number"]), "L1");
   EXPECT_EQ(r.str(r.data()["shipment_id"]), "L1");
   ASSERT_EQ(r.data()["packages"].Size(), 2u);
@@ -246,9 +260,132 @@ TEST_F(FedexEndToEnd, NonFiniteChargeKeepsTheBooking) {
   EXPECT_EQ(r.str(r.data()["packages"][0]["label"]), "aW1n");
   EXPECT_EQ(r.data()["charges"].GetDouble(), 0);
   EXPECT_FALSE(r.data().HasMember("billing_weight")) << r.text;  // 0, so left out
-  ASSERT_EQ(r.error_count(), 2u) << r.text;
+  ASSERT_EQ(r.error_count(), 3u) << r.text;
   EXPECT_NE(r.error(0).find("\"NaN\""), std::string::npos) << r.error(0);
   EXPECT_NE(r.error(1).find("\"Infinity\""), std::string::npos) << r.error(1);
+  EXPECT_EQ(r.error(2), kNoCharge);
+}
+
+std::string Rating(const std::string& charge) {
+  return "<ShipmentRating><ShipmentRateDetails><TotalBillingWeight><Units>LB</Units><Value>3</Value>"
+         "</TotalBillingWeight>" + charge + "</ShipmentRateDetails><ShipmentRateDetails><TotalNetFedExCharge>"
+         "<Amount>99</Amount></TotalNetFedExCharge></ShipmentRateDetails></ShipmentRating>";
+}
+std::string Charge(const std::string& amount) {
+  return "<TotalNetFedExCharge><Currency>USD</Currency>" + amount + "</TotalNetFedExCharge>";
+}
+std::string Booked(const std::string& tracking, const std::string& rating = "") {
+  return ShipReply("<CompletedShipmentDetail>" + rating + "<CompletedPackageDetails><TrackingIds><TrackingNumber>" +
+                   tracking + "</TrackingNumber></TrackingIds><Label><ImageType>PNG</ImageType><Parts><Image>aW1n"
+                   "</Image></Parts></Label></CompletedPackageDetails></CompletedShipmentDetail>");
+}
+
+// A shipment answered by `answers` in turn on a mock of its own; *sent is
+// the number of requests that mock received.
+Call ShipWith(const std::vector<std::string>& answers, const std::string& params, size_t* sent = nullptr) {
+  mock::MockCarrier fresh;
+  auto scope = mock::PointCarrier(fresh, "fedex");
+  for (const std::string& a : answers) fresh.Enqueue(200, a, kXml);
+  Call r("submitshipment", params);
+  if (sent) *sent = fresh.Requests().size();
+  return r;
+}
+
+// The charges are those of the last answer that rates the shipment, read
+// once all passes are made; a booking no answer gives a charge for says so.
+TEST_F(FedexEndToEnd, ChargesOfTheLastRatedAnswer) {
+  const std::string two = R"("packages":[{"weight":1},{"weight":2}])";
+  const std::string refused = Envelope(
+      std::string("<ProcessShipmentReply xmlns=\"") + test2::kShipNS +
+      "\"><HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>3058</Code>"
+      "<Message>no</Message></Notifications></ProcessShipmentReply>");
+  const std::string freight = ShipReply(
+      "<CompletedShipmentDetail><MasterTrackingId><TrackingNumber>F1</TrackingNumber></MasterTrackingId>" +
+      Rating("<TotalNetFreight><Amount>5</Amount></TotalNetFreight>") + "</CompletedShipmentDetail>");
+  struct Row {
+    const char* name;
+    std::string params;
+    std::vector<std::string> answers;
+    double charges;
+    std::vector<std::string> errors;
+  } rows[] = {
+      {"rated", R"("weight":1)", {Booked("A", Rating(Charge("<Amount>12.5</Amount>")))}, 12.5, {}},
+      {"a stated 0.00 is a charge", R"("weight":1)", {Booked("A", Rating(Charge("<Amount>0.00</Amount>")))}, 0, {}},
+      {"no rating", R"("weight":1)", {Booked("A")}, 0, {kNoCharge}},
+      {"a rate detail without the net charge", R"("weight":1)",
+       {Booked("A", Rating("<TotalNetFreight><Amount>5</Amount></TotalNetFreight>"))}, 0, {kNoCharge}},
+      {"a net charge without amount", R"("weight":1)", {Booked("A", Rating(Charge("")))}, 0, {kNoCharge}},
+      {"an empty amount", R"("weight":1)", {Booked("A", Rating(Charge("<Amount/>")))}, 0, {kNoCharge}},
+      {"a blank amount", R"("weight":1)", {Booked("A", Rating(Charge("<Amount> </Amount>")))}, 0, {kNoCharge}},
+      {"an unreadable amount", R"("weight":1)", {Booked("A", Rating(Charge("<Amount>x</Amount>")))}, 0,
+       {"the answer holds a value that is not a number (read as 0): cannot read \"x\" as a number in element <Amount>",
+        kNoCharge}},
+      {"only the last pass rated", two, {Booked("A"), Booked("B", Rating(Charge("<Amount>20</Amount>")))}, 20, {}},
+      {"a later unrated pass leaves the rated one", two,
+       {Booked("A", Rating(Charge("<Amount>12.5</Amount>"))), Booked("B")}, 12.5, {}},
+      {"the last rated pass gives no charge", two,
+       {Booked("A", Rating(Charge("<Amount>12.5</Amount>"))), Booked("B", Rating(""))}, 0, {kNoCharge}},
+      {"freight booked by its master number, no charge", R"("freight_account_number":"FA1","weight":1)", {freight},
+       0, {kNoCharge}},
+      // Nothing booked, nothing charged: the refusal says it all.
+      {"refused", R"("weight":1)", {refused}, 0, {"no"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    size_t sent = 0;
+    const Call r = ShipWith(row.answers, row.params, &sent);
+    ASSERT_EQ(r.code(), 200) << r.text;
+    EXPECT_DOUBLE_EQ(r.data()["charges"].GetDouble(), row.charges);
+    EXPECT_EQ(r.error_list(), row.errors);
+    for (size_t i = 0; i < r.error_count(); ++i) {
+      if (r.error(i) == kNoCharge) {
+        EXPECT_EQ(r.error(i, "type"), "Warning");
+      }
+    }
+    EXPECT_EQ(sent, row.answers.size());
+  }
+}
+
+// A parcel package is booked by its own package detail only: every
+// multi-piece answer echoes the master tracking number, which says nothing
+// about the package just sent.
+TEST_F(FedexEndToEnd, ParcelPackageBookedOnlyByItsOwnDetail) {
+  const std::string may(transport::kMayHaveActed);
+  const std::string master_only = ShipReply(
+      "<CompletedShipmentDetail><MasterTrackingId><TrackingNumber>M1</TrackingNumber></MasterTrackingId>" +
+      Rating(Charge("<Amount>30</Amount>")) + "</CompletedShipmentDetail>");
+  struct Row {
+    const char* name;
+    std::string params;
+    std::vector<std::string> answers;
+    std::vector<std::string> packages;  // tracking numbers
+    std::vector<std::string> errors;
+  } rows[] = {
+      {"the second pass echoes the master number only", R"("packages":[{"weight":1},{"weight":2}])",
+       {Booked("M1"), master_only}, {"M1"}, {"the answer holds no booked package for package 2" + may}},
+      {"one package answered with a master number only", R"("weight":1)", {master_only}, {},
+       {"the answer holds no booked package for package 1" + may}},
+      {"the master number and the package's own detail", R"("packages":[{"weight":1},{"weight":2}])",
+       {Booked("M1"), ShipReply("<CompletedShipmentDetail><MasterTrackingId><TrackingNumber>M1</TrackingNumber>"
+                                "</MasterTrackingId>" + Rating(Charge("<Amount>30</Amount>")) +
+                                "<CompletedPackageDetails><TrackingIds><TrackingNumber>P2</TrackingNumber>"
+                                "</TrackingIds></CompletedPackageDetails></CompletedShipmentDetail>")},
+       {"M1", "P2"}, {"the carrier sent no label for package 2"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Call r = ShipWith(row.answers, row.params);
+    ASSERT_EQ(r.code(), 200) << r.text;
+    // The master number the carrier sent is kept as the shipment's number.
+    EXPECT_EQ(r.str(r.data()["tracking_number"]), "M1");
+    EXPECT_EQ(r.str(r.data()["shipment_id"]), "M1");
+    EXPECT_DOUBLE_EQ(r.data()["charges"].GetDouble(), 30);
+    std::vector<std::string> packages;
+    if (r.data()["packages"].IsArray())
+      for (const auto& p : r.data()["packages"].GetArray()) packages.push_back(r.str(p["tracking_number"]));
+    EXPECT_EQ(packages, row.packages);
+    EXPECT_EQ(r.error_list(), row.errors);
+  }
 }
 
 TEST_F(FedexEndToEnd, HundredsOfPackages) {

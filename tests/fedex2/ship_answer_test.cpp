@@ -79,6 +79,9 @@ struct Case {
   std::vector<std::string> errors;     // "type:code:description"
   double charges = 0;
   double billing_weight = 0;
+  // Whether the answer rates the shipment with a charge that read (nullopt:
+  // no rate detail).
+  std::optional<bool> rated = std::nullopt;
 };
 
 TEST(FedexShipAnswer, Cases) {
@@ -98,7 +101,8 @@ TEST(FedexShipAnswer, Cases) {
        {},
        {},
        12.5,
-       7},
+       7,
+       true},
       {"a later pass keeps the first tracking number",
        Reply("<CompletedShipmentDetail>" + Package("222", "aW1n") + "</CompletedShipmentDetail>"),
        "111",
@@ -235,7 +239,8 @@ TEST(FedexShipAnswer, Cases) {
        {},
        {"::12,50", "::1,5"},
        0,
-       0},
+       0,
+       false},
       {"a charge that is not finite is unreadable like any other, the label kept",
        Reply("<CompletedShipmentDetail><ShipmentRating><ShipmentRateDetails><TotalBillingWeight><Value>inf</Value>"
              "</TotalBillingWeight><TotalNetFedExCharge><Amount>NaN</Amount></TotalNetFedExCharge>"
@@ -250,7 +255,24 @@ TEST(FedexShipAnswer, Cases) {
        {},
        {"::\"NaN\"", "::\"inf\"", "::\"-Infinity\""},
        0,
-       0},
+       0,
+       false},
+      {"an empty or blank charge is no charge, not an unreadable number",
+       Reply("<CompletedShipmentDetail><ShipmentRating><ShipmentRateDetails><TotalBillingWeight><Value>7</Value>"
+             "</TotalBillingWeight><TotalNetFedExCharge><Amount/></TotalNetFedExCharge></ShipmentRateDetails>"
+             "<ShipmentRateDetails><TotalNetFedExCharge><Amount> </Amount></TotalNetFedExCharge>"
+             "</ShipmentRateDetails></ShipmentRating>" +
+             Package("991", "aW1n") + "</CompletedShipmentDetail>"),
+       "",
+       "",
+       "991",
+       "991",
+       {"991=aW1n"},
+       {},
+       {},
+       0,
+       7,
+       false},
       {"an empty answer changes nothing", "", "M", "T", "M", "T", {}, {}, {}, 0, 0},
   };
   for (const Case& c : cases) {
@@ -292,6 +314,7 @@ TEST(FedexShipAnswer, Cases) {
     }
     EXPECT_DOUBLE_EQ(s.Charges, c.charges);
     EXPECT_DOUBLE_EQ(s.BillingWeight, c.billing_weight);
+    EXPECT_EQ(ship::RatedCharge(reply), c.rated);
   }
 }
 
@@ -346,6 +369,7 @@ TEST(FedexShipAnswer, UnconfirmedPasses) {
     const char* name;
     std::string answer;  // "" for an empty answer
     std::optional<std::string> entry;
+    bool freight = false;
   } rows[] = {
       {"empty answer", "", "the carrier answered nothing for package 3" + may},
       {"a bare success", Reply("<HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity>"
@@ -375,7 +399,29 @@ TEST(FedexShipAnswer, UnconfirmedPasses) {
       {"a master tracking number only (freight)",
        Reply("<CompletedShipmentDetail><MasterTrackingId><TrackingNumber>9</TrackingNumber></MasterTrackingId>"
              "</CompletedShipmentDetail>"),
+       std::nullopt, true},
+      // Every multi-piece answer echoes the master number: it books no parcel package.
+      {"a master tracking number only (parcel)",
+       Reply("<HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity><Code>0000</Code>"
+             "<Message>Success</Message></Notifications><CompletedShipmentDetail><MasterTrackingId><TrackingNumber>9"
+             "</TrackingNumber></MasterTrackingId></CompletedShipmentDetail>"),
+       "the answer holds no booked package for package 3" + may},
+      {"a master tracking number and an empty package detail (parcel)",
+       Reply("<CompletedShipmentDetail><MasterTrackingId><TrackingNumber>9</TrackingNumber></MasterTrackingId>"
+             "<CompletedPackageDetails><TrackingIds><TrackingIdType>FEDEX</TrackingIdType></TrackingIds>"
+             "</CompletedPackageDetails></CompletedShipmentDetail>"),
+       "the answer holds no booked package for package 3" + may},
+      {"a master tracking number with a refusal (parcel)",
+       Reply("<HighestSeverity>ERROR</HighestSeverity><Notifications><Severity>ERROR</Severity><Code>3058</Code>"
+             "<Message>no</Message></Notifications><CompletedShipmentDetail><MasterTrackingId><TrackingNumber>9"
+             "</TrackingNumber></MasterTrackingId></CompletedShipmentDetail>"),
        std::nullopt},
+      {"a package with a label (freight)",
+       Reply("<CompletedShipmentDetail>" + Package("1", "aW1n") + "</CompletedShipmentDetail>"), std::nullopt, true},
+      {"a bare success (freight)",
+       Reply("<HighestSeverity>SUCCESS</HighestSeverity><Notifications><Severity>SUCCESS</Severity>"
+             "<Code>0000</Code><Message>Success</Message></Notifications>"),
+       "the answer holds no booked package for package 3" + may, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -386,7 +432,7 @@ TEST(FedexShipAnswer, UnconfirmedPasses) {
       ASSERT_TRUE(decoded.has_value()) << error;
       reply = *decoded;
     }
-    auto entry = ship::UnconfirmedPassEntry(reply, 3);
+    auto entry = ship::UnconfirmedPassEntry(reply, 3, row.freight);
     ASSERT_EQ(entry.has_value(), row.entry.has_value());
     if (entry) {
       EXPECT_EQ(entry->Description, *row.entry);

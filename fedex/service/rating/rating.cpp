@@ -4,49 +4,52 @@ namespace zv::fedex::rating {
 
 namespace {
 
-bool ReadMoney(const xml::Node& n, Money* out, std::string* error, bool price = false) {
-  out->Present = n.exists();
-  out->Currency = n.Text("Currency");
-  out->HasAmount = n.Child("Amount").exists();
-  auto v = price ? ReadPrice(n.Child("Amount"), error) : ReadAmount(n.Child("Amount"), error);
-  if (!v) return false;
-  out->Amount = *v;
-  return true;
+// A number of a rate detail; one that does not read is 0, and the first
+// such failure of the detail is kept.
+double Lenient(const xml::Node& n, std::string* unreadable) {
+  std::string error;
+  if (auto v = ReadAmount(n, &error)) return *v;
+  if (unreadable->empty()) *unreadable = error;
+  return 0;
 }
 
-bool ReadWeight(const xml::Node& n, Weight* out, std::string* error) {
-  out->Present = n.exists();
-  out->Units = n.Text("Units");
-  auto v = ReadAmount(n.Child("Value"), error);
-  if (!v) return false;
-  out->Value = *v;
-  return true;
+Money ReadMoney(const xml::Node& n, std::string* unreadable) {
+  Money out;
+  out.Present = n.exists();
+  out.Currency = n.Text("Currency");
+  const xml::Node amount = n.Child("Amount");
+  out.Amount = Lenient(amount, unreadable);
+  out.HasAmount = amount.exists() && !Trim(amount.Text()).empty();
+  return out;
 }
 
-bool ReadShipmentRateDetail(const xml::Node& n, ShipmentRateDetail* d, std::string* error) {
-  d->RateType = n.Text("RateType");
-  if (!ReadWeight(n.Child("TotalBillingWeight"), &d->TotalBillingWeight, error) ||
-      !ReadMoney(n.Child("TotalBaseCharge"), &d->TotalBaseCharge, error) ||
-      !ReadMoney(n.Child("TotalNetFreight"), &d->TotalNetFreight, error) ||
-      !ReadMoney(n.Child("TotalNetFedExCharge"), &d->TotalNetFedExCharge, error, /*price=*/true) ||
-      !ReadMoney(n.Child("TotalDutiesAndTaxes"), &d->TotalDutiesAndTaxes, error))
-    return false;
+ShipmentRateDetail ReadShipmentRateDetail(const xml::Node& n) {
+  ShipmentRateDetail d;
+  d.RateType = n.Text("RateType");
+  const xml::Node weight = n.Child("TotalBillingWeight");
+  d.TotalBillingWeight.Present = weight.exists();
+  d.TotalBillingWeight.Units = weight.Text("Units");
+  d.TotalBillingWeight.Value = Lenient(weight.Child("Value"), &d.Unreadable);
+  d.TotalBaseCharge = ReadMoney(n.Child("TotalBaseCharge"), &d.Unreadable);
+  d.TotalNetFreight = ReadMoney(n.Child("TotalNetFreight"), &d.Unreadable);
+  d.TotalNetFedExCharge = ReadMoney(n.Child("TotalNetFedExCharge"), &d.Unreadable);
+  d.TotalDutiesAndTaxes = ReadMoney(n.Child("TotalDutiesAndTaxes"), &d.Unreadable);
   for (const xml::Node& s : n.Children("Surcharges")) {
     Surcharge sc;
     sc.SurchargeType = s.Text("SurchargeType");
     sc.Level = s.Text("Level");
     sc.Description = s.Text("Description");
-    if (!ReadMoney(s.Child("Amount"), &sc.Amount, error)) return false;
-    d->Surcharges.push_back(std::move(sc));
+    sc.Amount = ReadMoney(s.Child("Amount"), &d.Unreadable);
+    d.Surcharges.push_back(std::move(sc));
   }
   for (const xml::Node& t : n.Children("Taxes")) {
     Tax tax;
     tax.TaxType = t.Text("TaxType");
     tax.Description = t.Text("Description");
-    if (!ReadMoney(t.Child("Amount"), &tax.Amount, error)) return false;
-    d->Taxes.push_back(std::move(tax));
+    tax.Amount = ReadMoney(t.Child("Amount"), &d.Unreadable);
+    d.Taxes.push_back(std::move(tax));
   }
-  return true;
+  return d;
 }
 
 }  // namespace
@@ -66,11 +69,7 @@ std::optional<RateReply> RateReply::Decode(const xml::Node& root, std::string* e
       d.CommitDetails.push_back({c.Text("ServiceType"), c.Text("CommitTimestamp"), c.Text("TransitTime")});
     for (const xml::Node& s : n.Children("RatedShipmentDetails")) {
       RatedShipmentDetail rs;
-      if (xml::Node srd = s.Child("ShipmentRateDetail")) {
-        ShipmentRateDetail detail;
-        if (!ReadShipmentRateDetail(srd, &detail, error)) return std::nullopt;
-        rs.ShipmentRateDetail = std::move(detail);
-      }
+      if (xml::Node srd = s.Child("ShipmentRateDetail")) rs.ShipmentRateDetail = ReadShipmentRateDetail(srd);
       d.RatedShipmentDetails.push_back(std::move(rs));
     }
     r.RateReplyDetails.push_back(std::move(d));

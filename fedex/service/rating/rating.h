@@ -11,8 +11,8 @@
 namespace zv::fedex::rating {
 
 // Money: Currency and Amount; Present when the element was in the reply,
-// HasAmount when its Amount was (an empty Amount reads as 0, except in a
-// service's price, TotalNetFedExCharge, where it fails the reply).
+// HasAmount when its Amount was there and is neither empty nor blank (an
+// empty or blank Amount is no amount, as an absent one; Amount is then 0).
 struct Money {
   bool Present = false;
   bool HasAmount = false;
@@ -36,8 +36,13 @@ struct Tax {
   Money Amount;
 };
 
+// Numbers that do not read are read as 0 and the first one's message is
+// kept in Unreadable: whether that fails the answer depends on whether the
+// detail is of the kind asked for (list or negotiated), which the reply
+// does not know.
 struct ShipmentRateDetail {
   std::string RateType;
+  std::string Unreadable;  // "" when every number read
   Weight TotalBillingWeight;
   Money TotalBaseCharge, TotalNetFreight, TotalNetFedExCharge, TotalDutiesAndTaxes;
   std::vector<Surcharge> Surcharges;

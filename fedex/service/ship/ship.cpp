@@ -414,7 +414,14 @@ std::optional<ProcessShipmentReply> ProcessShipmentReply::Decode(const xml::Node
   if (xml::Node master = detail.Child("MasterTrackingId")) r.MasterTrackingNumber = master.Text("TrackingNumber");
   for (const xml::Node& rd : detail.Path("ShipmentRating").Children("ShipmentRateDetails")) {
     ShipmentRateDetail d;
-    d.TotalNetFedExCharge = Lenient(rd.Path("TotalNetFedExCharge/Amount"), r.Unreadable);
+    // An empty or blank amount is no charge, as an absent one, not an
+    // unreadable number.
+    const xml::Node charge = rd.Path("TotalNetFedExCharge/Amount");
+    if (charge && !Trim(charge.Text()).empty()) {
+      const size_t before = r.Unreadable.size();
+      d.TotalNetFedExCharge = Lenient(charge, r.Unreadable);
+      d.HasCharge = r.Unreadable.size() == before;
+    }
     d.TotalBillingWeight = Lenient(rd.Path("TotalBillingWeight/Value"), r.Unreadable);
     r.ShipmentRateDetails.push_back(d);
   }
@@ -522,8 +529,8 @@ shipping::Error EmptyAnswerEntry(size_t number) {
   return UnconfirmedEntry(std::string(kAnsweredNothing) + " for package " + std::to_string(number));
 }
 
-std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& reply, size_t number) {
-  if (reply.MasterTrackingNumber && !reply.MasterTrackingNumber->empty()) return std::nullopt;
+std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& reply, size_t number, bool freight) {
+  if (freight && reply.MasterTrackingNumber && !reply.MasterTrackingNumber->empty()) return std::nullopt;
   for (const CompletedPackageDetail& c : reply.CompletedPackageDetails) {
     if (!c.TrackingNumbers.empty() && !c.TrackingNumbers.front().empty()) return std::nullopt;
     if (c.Label && c.Label->HasParts() && !c.Label->Parts.front().empty()) return std::nullopt;
@@ -533,6 +540,17 @@ std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& 
   if (reply.Empty()) return EmptyAnswerEntry(number);
   if (AnyRefusal(reply.Notifications)) return std::nullopt;
   return UnconfirmedEntry("the answer holds no booked package for package " + std::to_string(number));
+}
+
+std::optional<bool> RatedCharge(const ProcessShipmentReply& reply) {
+  if (reply.ShipmentRateDetails.empty()) return std::nullopt;
+  return reply.ShipmentRateDetails.front().HasCharge;
+}
+
+std::optional<shipping::Error> MissingChargeEntry(const shipping::Shipment& shipment, std::optional<bool> last_rated) {
+  if (shipment.Packages.empty() && shipment.TrackingNumber.empty()) return std::nullopt;
+  if (last_rated.value_or(false)) return std::nullopt;
+  return shipping::NoChargeEntry("the shipment", "TotalNetFedExCharge", "charges");
 }
 
 std::optional<shipping::Error> BookedBeforeFailure(const shipping::Shipment& shipment) {

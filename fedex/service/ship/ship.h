@@ -77,6 +77,8 @@ struct CompletedPackageDetail {
 
 struct ShipmentRateDetail {
   double TotalNetFedExCharge = 0;  // TotalNetFedExCharge/Amount
+  // The amount was given and read (absent, empty, blank or unreadable: not).
+  bool HasCharge = false;
   double TotalBillingWeight = 0;   // TotalBillingWeight/Value
 };
 
@@ -135,11 +137,25 @@ shipping::Error EmptyAnswerEntry(size_t number);
 
 // The entry for a pass whose answer leaves the booking unknown: an empty
 // answer (EmptyAnswerEntry), or one that books nothing and does not refuse
-// (no tracking number, no label, no ERROR or FAILURE), both followed by the
-// "may have acted" text; a refusing severity without a notification is the
-// entry naming it. nullopt when the answer booked something or refused
-// plainly.
-std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& reply, size_t number);
+// (no ERROR or FAILURE), both followed by the "may have acted" text; a
+// refusing severity without a notification is the entry naming it. nullopt
+// when the answer booked something or refused plainly. A parcel pass is
+// booked only by a completed package detail of its own (a tracking number or
+// a label): the master tracking number every multi-piece answer echoes does
+// not book the package. A freight shipment (one pass for all its packages)
+// is booked by its master tracking number too.
+std::optional<shipping::Error> UnconfirmedPassEntry(const ProcessShipmentReply& reply, size_t number, bool freight);
+
+// Whether the answer rates the shipment: nullopt when it holds no rate
+// detail (earlier answers of a multi-piece shipment often hold none), else
+// whether its first detail gives the net charge (HasCharge).
+std::optional<bool> RatedCharge(const ProcessShipmentReply& reply);
+
+// The entry once all passes are made: a shipment that holds a booking (a
+// package or a tracking number) whose last rated answer gave no charge, or
+// that no answer rated (`last_rated` nullopt), shows charges 0 and says so
+// (shipping::NoChargeEntry). Nothing booked, nothing to charge: nullopt.
+std::optional<shipping::Error> MissingChargeEntry(const shipping::Shipment& shipment, std::optional<bool> last_rated);
 
 // The entry added when an exchange fails after packages were booked: their
 // tracking numbers (those they have), so that nobody takes the answer for a
