@@ -5,9 +5,9 @@ namespace zv::usps::evs {
 
 CancelRequest BuildCancelRequest(const shipping::Params& p) { return {p.Username, p.ShipmentID}; }
 
-shipping::VoidShipment MapCancelResponse(std::string_view body) {
+shipping::VoidShipment MapCancelResponse(std::string_view body, int64_t status) {
   shipping::VoidShipment v;
-  AddCErrors(body, v);
+  AddCErrors(body, status, v);
   std::string why;
   auto answer = ParseCancelResponse(body, &why);
   if (!answer) {
@@ -36,7 +36,7 @@ shipping::OpResult Carrier::VoidShipment() {
     return result;
   }
   result.Response.Transactions.push_back(call.Transaction);
-  result.Response.Data = MapCancelResponse(call.Body);
+  result.Response.Data = MapCancelResponse(call.Body, call.Status);
   return result;
 }
 
