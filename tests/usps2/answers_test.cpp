@@ -325,6 +325,10 @@ TEST(EVSCancelAnswer, Mapping) {
        "<eVSCancelResponse><BarcodeNumber>1</BarcodeNumber><Status></Status><Reason>Pending</Reason>"
        "</eVSCancelResponse>",
        {{"", std::string(evs::kNotConfirmed), "", true}}, "", "Pending"},
+      {"a blank status confirms nothing either",
+       "<eVSCancelResponse><BarcodeNumber>1</BarcodeNumber><Status> </Status><Reason>Pending</Reason>"
+       "</eVSCancelResponse>",
+       {{"", std::string(evs::kNotConfirmed), "", true}}, " ", "Pending"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -45,7 +45,8 @@ evs::Request BuildEVSRequest(const shipping::Params& p, const helpers::ZonedTime
 shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_type, int64_t status = 200);
 
 // Cancellation. status_code is the carrier's Status, status its Reason. An
-// answer without a Status confirms nothing: the entry kNotConfirmed,
+// answer without a Status (or with a blank one) confirms nothing: the entry
+// kNotConfirmed,
 // followed by transport::kMayHaveActed.
 CancelRequest BuildCancelRequest(const shipping::Params& p);
 shipping::VoidShipment MapCancelResponse(std::string_view body, int64_t status = 200);

@@ -18,8 +18,9 @@ shipping::VoidShipment MapCancelResponse(std::string_view body, int64_t status) 
   }
   v.StatusCode = answer->Status;
   v.Status = answer->Reason;
-  // Only a Status tells what became of the label.
-  if (answer->Status.empty() && v.Errors.empty()) v.Errors.push_back(UnconfirmedFailure(kNotConfirmed));
+  // Only a Status tells what became of the label; a blank one tells nothing.
+  const bool blank = answer->Status.find_first_not_of(" \t\r\n") == std::string::npos;
+  if (blank && v.Errors.empty()) v.Errors.push_back(UnconfirmedFailure(kNotConfirmed));
   return v;
 }
 
