@@ -88,7 +88,7 @@ CallResult Post(const WireRequest& request, const std::string& url, bool timed) 
   // The answer carries no credential: the part of a failed one that arrived
   // is kept as it came.
   out.Transaction = transport::MakeTransaction(url, FormBody(request.API, request.MaskedDocument), answer);
-  out.Transaction.StatusCode = 0;  // the status is not examined, nor recorded
+  out.Transaction.StatusCode = 0;  // not recorded; only a refusal reads it (Status)
   if (!timed) out.Transaction.Duration = 0;
   return out;
 }

@@ -46,8 +46,7 @@ shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_
 
 // Cancellation. status_code is the carrier's Status, status its Reason. An
 // answer without a Status (or with a blank one) confirms nothing: the entry
-// kNotConfirmed,
-// followed by transport::kMayHaveActed.
+// kNotConfirmed, followed by transport::kMayHaveActed.
 CancelRequest BuildCancelRequest(const shipping::Params& p);
 shipping::VoidShipment MapCancelResponse(std::string_view body, int64_t status = 200);
 inline constexpr std::string_view kNotConfirmed = "the cancellation was not confirmed";

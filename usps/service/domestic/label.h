@@ -62,12 +62,11 @@ DeliveryConfirmationResponse ParseDeliveryConfirmationResponse(std::string_view 
 DeliveryConfirmationRequest BuildDeliveryConfirmationRequest(const shipping::Params& p);
 
 // The shipment of an answer with HTTP `status`: the carrier's refusals
-// (AddRefusals), an answer that cannot
-// be read as an entry with the reader's message (followed by
-// transport::kMayHaveActed unless the carrier refused); the label when the
-// answer carries one (also when only its postage cannot be read, which then
-// counts as 0 with an entry). An answer without a Postage gives no charge:
-// 0, with shipping::NoChargeEntry.
+// (AddRefusals), an answer that cannot be read as an entry with the reader's
+// message (followed by transport::kMayHaveActed unless the carrier refused);
+// the label when the answer carries one (also when only its postage cannot
+// be read, which then counts as 0 with an entry). An answer without a
+// Postage gives no charge: 0, with shipping::NoChargeEntry.
 shipping::Shipment MapDeliveryConfirmationResponse(std::string_view body, std::string_view image_type,
                                                    int64_t status = 200);
 

@@ -85,9 +85,9 @@ std::optional<FirstClassMailIntlCertifyRequest> BuildFCIReq(const shipping::Para
 // carrier's refusals are entries (AddRefusals). An answer whose postage
 // cannot be read keeps its barcode and label (charges 0, an entry with the
 // reader's message, no error), as one without a Postage does (charges 0,
-// shipping::NoChargeEntry); one that carries neither
-// gives the reader's error, followed by transport::kMayHaveActed unless the
-// carrier refused in it.
+// shipping::NoChargeEntry); one that carries neither gives the reader's
+// error, followed by transport::kMayHaveActed unless the carrier refused in
+// it.
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntResp(std::string_view body,
                                                                          std::string_view image_type,
                                                                          int64_t status = 200);
