@@ -54,7 +54,7 @@ void BM_UspsRateV4ParseAndMap(benchmark::State& state) {
       state.SkipWithError(why.c_str());
       break;
     }
-    auto rates = zv::usps::MapRateV4(*answer, *error, "ALL");
+    auto rates = zv::usps::MapRateV4(*answer, *error, "ALL", answer->Packages.size());
     benchmark::DoNotOptimize(rates);
   }
 }

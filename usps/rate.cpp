@@ -34,14 +34,25 @@ shipping::OpResult Fail(std::string error) { return shipping::OpResult{{}, std::
 // document quotes nothing: one entry says what came instead.
 bool NotARateAnswer(const std::string& root, std::string_view expected, shipping::Rates& out) {
   if (root == expected || root == "Error") return false;
-  out.Errors.push_back(
-      {"", "the answer's document element is <" + root + ">, not <" + std::string(expected) + ">", ""});
+  out.Errors.push_back(ReadFailure(ForeignRoot(root, expected)));
   return true;
 }
 
 // A rate answer that quotes nothing and says nothing is no "nothing found".
 void NothingQuoted(shipping::Rates& out) {
   if (out.Rates.empty() && out.Errors.empty()) out.Errors.push_back({"", "the answer holds no rates", ""});
+}
+
+// An answer that quotes some of the packages sent, but not all (packages are
+// counted, not matched by their ID: recorded answers number them all "0"),
+// says so in one entry. Returns the number of packages every service must
+// be quoted for: those sent, or those quoted when the answer holds more.
+size_t PackagesToQuote(size_t quoted, size_t sent, shipping::Rates& out) {
+  if (quoted > 0 && quoted < sent) {
+    out.Errors.push_back(ReadFailure("the answer quotes " + std::to_string(quoted) + " of the " +
+                                     std::to_string(sent) + " packages sent"));
+  }
+  return std::max(quoted, sent);
 }
 
 // The entry of a service quoted for only some of the packages.
@@ -164,7 +175,7 @@ domestic::RateV4Request BuildRateV4Request(const shipping::Params& p, std::strin
 }
 
 shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSError& answer_error,
-                          std::string_view service) {
+                          std::string_view service, size_t packages_sent) {
   shipping::Rates out;
   if (NotARateAnswer(answer.Root, "RateV4Response", out)) return out;
   const bool commercial = service == "ONLINE";
@@ -204,7 +215,7 @@ shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSErro
     }
     if (pkg.Error) out.Errors.push_back(InlineError(*pkg.Error));
   }
-  sums.Report(answer.Packages.size(), "CLASSID", out);
+  sums.Report(PackagesToQuote(answer.Packages.size(), packages_sent, out), "CLASSID", out);
   unpriced.Report(out);
   if (!answer_error.Number.empty()) out.Errors.push_back(InlineError(answer_error));
   NothingQuoted(out);
@@ -231,7 +242,8 @@ international::IntlRateV2Request BuildIntlRateV2Request(const shipping::Params& 
   return r;
 }
 
-shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, const USPSError& answer_error) {
+shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, const USPSError& answer_error,
+                              size_t packages_sent) {
   shipping::Rates out;
   if (NotARateAnswer(answer.Root, "IntlRateV2Response", out)) return out;
   if (!answer_error.Number.empty()) out.Errors.push_back(InlineError(answer_error));
@@ -265,7 +277,7 @@ shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, c
       sums.Add(s.ID, name, std::move(r));
     }
   }
-  sums.Report(answer.Packages.size(), "ID", out);
+  sums.Report(PackagesToQuote(answer.Packages.size(), packages_sent, out), "ID", out);
   unpriced.Report(out);
   NothingQuoted(out);
   return out;
@@ -283,7 +295,7 @@ shipping::OpResult Carrier::GetAllRates() {
     if (!answer_error) return Fail(why);
     auto answer = domestic::ParseRateV4Response(call.Body, &why);
     if (!answer) return Fail(why);
-    shipping::Rates rates = MapRateV4(*answer, *answer_error, DomesticService(p));
+    shipping::Rates rates = MapRateV4(*answer, *answer_error, DomesticService(p), record.Packages.size());
     result.Response.Transactions.push_back(call.Transaction);
     result.Response.Data = std::move(rates);
     return result;
@@ -297,7 +309,7 @@ shipping::OpResult Carrier::GetAllRates() {
   auto answer = international::ParseIntlRateV2Response(call.Body, &why);
   if (!answer) return Fail(why);
   result.Response.Transactions.push_back(call.Transaction);
-  result.Response.Data = MapIntlRateV2(*answer, *answer_error);
+  result.Response.Data = MapIntlRateV2(*answer, *answer_error, record.Packages.size());
   return result;
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 // One label call: posts the request, records the transaction (also of a
 // failed exchange once the request went out, with the part of the answer
-// that arrived), and hands the answer to `map` for the data and the error.
+// that arrived), and hands the answer and its HTTP status to `map` for the
+// data and the error.
 // A failure after sending leaves the booking unknown, and says so.
 template <class Record, class Map>
 shipping::OpResult LabelCall(const std::string& api, const Record& record, bool debug_mode, Map map) {
@@ -25,12 +26,9 @@ shipping::OpResult LabelCall(const std::string& api, const Record& record, bool 
     return result;
   }
   result.Response.Transactions.push_back(call.Transaction);
-  map(call.Body, result);
+  map(call.Body, call.Status, result);
   return result;
 }
-
-// A request refused before sending: its weight has no whole pounds and
-// ounces.
 
 // The domestic label (DeliveryConfirmationV4), on this call's own copy of
 // the parameters.
@@ -39,8 +37,8 @@ shipping::OpResult SubmitDomesticShipment(shipping::Params p) {
   if (p.ToName.empty() && !p.ToCompany.empty()) p.ToName = p.ToCompany;
   if (p.Packages.empty()) p.Packages.push_back(shipping::Package{});
   return LabelCall("DeliveryConfirmationV4", domestic::BuildDeliveryConfirmationRequest(p), p.DebugMode,
-                   [&](const std::string& body, shipping::OpResult& result) {
-                     result.Response.Data = domestic::MapDeliveryConfirmationResponse(body, p.ImageType);
+                   [&](const std::string& body, int64_t status, shipping::OpResult& result) {
+                     result.Response.Data = domestic::MapDeliveryConfirmationResponse(body, p.ImageType, status);
                    });
 }
 
@@ -48,8 +46,8 @@ shipping::OpResult SubmitDomesticShipment(shipping::Params p) {
 shipping::OpResult SubmitReturnShipment(shipping::Params p) {
   if (p.Username.empty()) p.Username = "CHANGEME";
   return LabelCall("MerchandiseReturnV4", emrs::BuildEMRSRequest(p), p.DebugMode,
-                   [&](const std::string& body, shipping::OpResult& result) {
-                     result.Response.Data = emrs::MapEMRSResponse(body, p.ImageType);
+                   [&](const std::string& body, int64_t status, shipping::OpResult& result) {
+                     result.Response.Data = emrs::MapEMRSResponse(body, p.ImageType, status);
                    });
 }
 
@@ -62,13 +60,13 @@ shipping::OpResult SubmitInternational(const std::string& api, shipping::Params&
   international::ApplyIntlLabelDefaults(p);
   std::optional<Record> record = build(p);
   if (!record) return RefuseWeight();
-  return LabelCall(api, *record, p.DebugMode, [&](const std::string& body, shipping::OpResult& result) {
+  return LabelCall(api, *record, p.DebugMode, [&](const std::string& body, int64_t status, shipping::OpResult& result) {
     std::string why;
     if (!ReadUSPSError(body, &why)) {
       result.Err = transport::MayHaveActed(why);
       return;
     }
-    auto [shipment, err] = international::ProcessIntResp(body, p.ImageType);
+    auto [shipment, err] = international::ProcessIntResp(body, p.ImageType, status);
     result.Response.Data = std::move(shipment);
     result.Err = std::move(err);
   });

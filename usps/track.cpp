@@ -27,7 +27,10 @@ domestic::TrackFieldRequest BuildTrackFieldRequest(const shipping::Params& p) {
 }
 
 shipping::TrackResponse MapTrackResponse(const domestic::TrackResponse& answer, const USPSError& answer_error) {
-  const domestic::TrackInfo& info = answer.TrackInfo;
+  // A document of another kind tracks nothing: what it holds is not read.
+  const bool foreign = !answer.Root.empty() && answer.Root != "TrackResponse" && answer.Root != "Error";
+  const domestic::TrackInfo none;
+  const domestic::TrackInfo& info = foreign ? none : answer.TrackInfo;
   shipping::TrackResponse out;
   out.ShipmentId = info.ID;
   out.Destination.City = info.DestinationCity;
@@ -59,6 +62,11 @@ shipping::TrackResponse MapTrackResponse(const domestic::TrackResponse& answer, 
 
   if (!answer_error.Number.empty()) out.Errors.push_back(InlineError(answer_error));
   if (info.Error && !info.Error->Number.empty()) out.Errors.push_back(InlineError(*info.Error));
+  // The package stays, empty, when the answer tracks nothing; an entry
+  // says why.
+  if (foreign) out.Errors.push_back(ReadFailure(ForeignRoot(answer.Root, "TrackResponse")));
+  else if (answer.Root == "TrackResponse" && !answer.HasTrackInfo)
+    out.Errors.push_back(ReadFailure(std::string(kNoTrackingInformation)));
   return out;
 }
 

@@ -33,23 +33,27 @@ std::string DomesticService(const shipping::Params& p);
 // quote is left out, and one entry names every service left out so. Every
 // quote of a package is its own rate; the quotes of further packages are
 // added to the rate of the same service (same CLASSID and cleaned name), and
-// a service not quoted for every package is left out with an entry. Package
-// errors, the services quoted for only some packages, those without a
-// price, then the answer's own error. A document that is neither a
+// a service not quoted for every one of the `packages_sent` is left out with
+// an entry; an answer that quotes fewer packages than were sent (counted,
+// not matched by ID) says so in one entry before those. Package errors, the
+// packages not quoted, the services quoted for only some packages, those
+// without a price, then the answer's own error. A document that is neither a
 // RateV4Response nor an Error is one entry; an answer that gives neither
 // rates nor entries gets one ("the answer holds no rates").
 shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSError& answer_error,
-                          std::string_view service);
+                          std::string_view service, size_t packages_sent);
 international::IntlRateV2Request BuildIntlRateV2Request(const shipping::Params& p);
 // The answer's own error first, then per package its error and the entries
 // of its refused services (a service with ServiceErrors is no rate but one
 // entry per error). Quotes are merged over the packages as the domestic ones
 // are (same Service ID and cleaned description, summed to the cent, the
 // first package's MailType as package_type); a service not quoted for every
-// package is left out with an entry, and a service without a Postage is
+// package sent is left out with an entry (after the one of packages not
+// quoted, as for the domestic quotes), and a service without a Postage is
 // left out, named in one entry. One package: each quote as given. Foreign
 // and empty answers as for the domestic quotes.
-shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, const USPSError& answer_error);
+shipping::Rates MapIntlRateV2(const international::IntlRateV2Response& answer, const USPSError& answer_error,
+                              size_t packages_sent);
 
 // Address validation.
 domestic::AddressValidateRequest BuildAddressValidateRequest(const shipping::Params& p);
@@ -57,7 +61,12 @@ void MapAddressValidateResponse(const domestic::AddressValidateResponse& answer,
 
 // Tracking.
 domestic::TrackFieldRequest BuildTrackFieldRequest(const shipping::Params& p);
+// Always one package. A TrackResponse without a TrackInfo is the entry
+// kNoTrackingInformation; a document of another kind (not the carrier's
+// Error either) is read as tracking nothing, with an entry naming its
+// document element.
 shipping::TrackResponse MapTrackResponse(const domestic::TrackResponse& answer, const USPSError& answer_error);
+inline constexpr std::string_view kNoTrackingInformation = "the answer holds no tracking information";
 
 // Service standards.
 domestic::StandardBRequest BuildStandardBRequest(const shipping::Params& p);

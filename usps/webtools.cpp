@@ -78,6 +78,7 @@ CallResult Post(const WireRequest& request, const std::string& url, bool timed) 
 
   CallResult out;
   out.Sent = answer.RequestSent;
+  out.Status = answer.StatusCode;
   if (!answer.ok()) {
     out.Error = answer.Error;
     if (!answer.RequestSent) return out;  // nothing went out: nothing to record
@@ -87,7 +88,7 @@ CallResult Post(const WireRequest& request, const std::string& url, bool timed) 
   // The answer carries no credential: the part of a failed one that arrived
   // is kept as it came.
   out.Transaction = transport::MakeTransaction(url, FormBody(request.API, request.MaskedDocument), answer);
-  out.Transaction.StatusCode = 0;  // the status is not examined, nor recorded
+  out.Transaction.StatusCode = 0;  // not recorded; only a refusal reads it (Status)
   if (!timed) out.Transaction.Duration = 0;
   return out;
 }
@@ -121,6 +122,10 @@ std::optional<USPSError> ReadUSPSError(std::string_view body, std::string* error
 
 shipping::Error InlineError(const USPSError& e) { return {e.Number, e.Description, ""}; }
 
+std::string ForeignRoot(std::string_view got, std::string_view expected) {
+  return "the answer's document element is <" + std::string(got) + ">, not <" + std::string(expected) + ">";
+}
+
 void AddErrors(std::string_view body, shipping::List<shipping::Error>& errors) {
   auto e = ReadUSPSError(body, nullptr);
   if (!e || e->Number.empty()) return;
@@ -132,7 +137,7 @@ std::optional<xml::Document> ParseAnswerAs(std::string_view body, std::string_vi
   if (!doc) return std::nullopt;
   std::string name = doc->Root().Name();
   if (name != root) {
-    if (error) *error = "the answer's document element is <" + name + ">, not <" + std::string(root) + ">";
+    if (error) *error = ForeignRoot(name, root);
     return std::nullopt;
   }
   return doc;
@@ -145,6 +150,13 @@ void AddNestedErrors(std::string_view body, shipping::List<shipping::Error>& err
     USPSError e = ReadErrorElement(n);
     if (!e.Number.empty()) errors.push_back({e.Number, e.Description, "Error"});
   }
+}
+
+void AddRefusals(std::string_view body, int64_t status, shipping::List<shipping::Error>& errors) {
+  const size_t before = errors.size();
+  AddErrors(body, errors);
+  AddNestedErrors(body, errors);
+  if (errors.size() > before) errors.back().Description = transport::RefusalFailure(errors.back().Description, status);
 }
 
 shipping::Error ReadFailure(std::string message) { return {"", std::move(message), ""}; }
@@ -168,6 +180,10 @@ void AddLabel(const LabelAnswer& answer, std::string_view image_type, shipping::
     if (into.Errors.empty())
       into.Errors.push_back(UnconfirmedFailure("the answer holds neither a tracking number nor a label"));
     return;
+  }
+  if (!answer.AbsentCharge.empty()) {
+    into.Charges = 0;
+    into.Errors.push_back(shipping::NoChargeEntry("the label", answer.AbsentCharge, "charges"));
   }
   shipping::ShipmentPackage pkg;
   pkg.TrackingNumber = answer.TrackingNumber;

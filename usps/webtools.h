@@ -71,6 +71,10 @@ struct CallResult {
   // The request was written to the carrier: on a failure the carrier may
   // have acted on it.
   bool Sent = false;
+  // The HTTP status of the answer read (0 when none was). The mapping of an
+  // answer does not depend on it, but a carrier error that came with a 5xx
+  // status leaves open whether a change was made (AddRefusals).
+  int64_t Status = 0;
   bool ok() const { return Error.empty(); }
   // The failure as an operation that books or cancels reports it: Error,
   // followed by transport::kMayHaveActed when the request went out.
@@ -100,6 +104,10 @@ USPSError ReadErrorElement(const xml::Node& n);
 // The inline error entry: Code = Number, Description = Description, no type.
 shipping::Error InlineError(const USPSError& e);
 
+// The text of an answer whose document element is `got` where `expected`
+// was asked for: "the answer's document element is <got>, not <expected>".
+std::string ForeignRoot(std::string_view got, std::string_view expected);
+
 // The error reader of the label calls: when the answer reads as a carrier
 // error with a Number, appends one entry of type "Error"; otherwise (also
 // when the answer cannot be read) does nothing.
@@ -117,6 +125,14 @@ std::optional<xml::Document> ParseAnswerAs(std::string_view body, std::string_vi
 // entry of type "Error". Nothing when the answer cannot be read.
 void AddNestedErrors(std::string_view body, shipping::List<shipping::Error>& errors);
 
+// The carrier's refusals in the answer to a call that books or cancels: its
+// error document (AddErrors), then the errors nested in the answer
+// (AddNestedErrors). A refusal that came with a 5xx status (a server or
+// gateway failing on the way) states nothing of whether the carrier acted:
+// the last one's text is followed by transport::kMayHaveActed
+// (transport::RefusalFailure).
+void AddRefusals(std::string_view body, int64_t status, shipping::List<shipping::Error>& errors);
+
 // The entry of an answer that could not be read as the record expected: the
 // reader's message, empty code and type.
 shipping::Error ReadFailure(std::string message);
@@ -131,6 +147,9 @@ struct LabelAnswer {
   std::string TrackingNumber;
   std::string Label;  // as received
   double Charges = 0;
+  // The element of a charge the answer left out, which leaves the charges
+  // unknown; empty when every part of them came.
+  std::string AbsentCharge;
 };
 
 // The entry beside a tracking number that came without its label.
@@ -143,7 +162,9 @@ std::string LabelMediaType(std::string_view image_type);
 // Puts a label answer into the shipment: Charges, TrackingNumber and
 // ShipmentId = the tracking number, and one package with the label as
 // standard Base64 (blanks and line breaks the carrier put in are dropped)
-// and the media type of `image_type`. A label that is not Base64 is left out
+// and the media type of `image_type`. Charges of which a part is absent
+// (AbsentCharge) are 0 with shipping::NoChargeEntry ("the label"). A label
+// that is not Base64 is left out
 // of the package with an entry saying so; a tracking number without a label
 // keeps its package with the entry kNoLabel. An answer with neither a
 // tracking number nor a label gives no package, and when the shipment holds

@@ -132,6 +132,18 @@ TEST_F(UspsEndToEnd, DomesticRatesOfSeveralPackages) {
   EXPECT_NE(std::string(d["data"]["errors"][0]["description"].GetString()).find("Ground"), std::string::npos);
   Form f = ReadForm(mock_.Requests().at(0).Body);
   EXPECT_NE(f.XML.find("<Package ID=\"2\"><Service>ALL</Service>"), std::string::npos) << f.XML;
+
+  // An answer that quotes the first of the two packages prices neither.
+  mock_.Enqueue(200,
+                "<RateV4Response><Package ID=\"0\"><Postage CLASSID=\"1\"><MailService>Priority Mail</MailService>"
+                "<Rate>3.05</Rate></Postage></Package></RateV4Response>");
+  d = Run("getallrates", R"({"packages":[{"weight":1},{"weight":2}]})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  EXPECT_TRUE(d["data"]["rates"].IsNull()) << last_;
+  ASSERT_EQ(d["data"]["errors"].Size(), 2u) << last_;
+  EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(), "the answer quotes 1 of the 2 packages sent");
+  EXPECT_STREQ(d["data"]["errors"][1]["description"].GetString(),
+               "Priority Mail (CLASSID 1) was quoted for 1 of 2 packages; it is left out");
 }
 
 // Negotiated quotes: the commercial price where the carrier gives one, the
@@ -239,6 +251,14 @@ TEST_F(UspsEndToEnd, Tracking) {
   Form f = ReadForm(mock_.Requests().at(0).Body);
   EXPECT_EQ(f.API, "TrackV2");
   EXPECT_NE(f.XML.find("<TrackID ID=\"9102901000462189604217\"></TrackID>"), std::string::npos);
+
+  // An answer that tracks nothing keeps its one, empty package, and says so.
+  mock_.Enqueue(200, "<TrackResponse/>");
+  d = Run("track", R"({"tracking_number":"9102901000462189604217"})");
+  ASSERT_EQ(Code(d), 200) << last_;
+  ASSERT_EQ(d["data"]["packages"].Size(), 1u) << last_;
+  ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+  EXPECT_STREQ(d["data"]["errors"][0]["description"].GetString(), "the answer holds no tracking information");
 }
 
 // An answer that stops decoding part-way keeps what was read before, and the
@@ -413,7 +433,8 @@ struct Expect {
   size_t transactions;
   size_t errors;  // entries in data.errors
   // The error message (code 500) or the last entry says the carrier may
-  // have acted on the request: only for the SCAN form, which makes one.
+  // have acted on the request: only for the SCAN form, which makes one
+  // (also when it is refused with a 5xx status).
   bool acted = false;
 };
 
@@ -428,6 +449,8 @@ const BadCase kBad[] = {
     {"answer cut off mid-body",
      A(200, "<SCANResponse><SCANFormNumber>9475711201080301170035</SCANFormNumber></SCANResponse>",
        mock::Fault::kCloseMidBody)},
+    {"Web Tools error document with a gateway's status",
+     A(504, "<Error><Number>-2147219040</Number><Description>Gateway timeout</Description></Error>")},
 };
 
 struct ActionRow {
@@ -440,19 +463,19 @@ struct ActionRow {
 const ActionRow kActions[] = {
     {"getallrates",
      {{500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {200, true, 1, 1},
-      {500, false, 0, 0}}},
+      {500, false, 0, 0}, {200, true, 1, 1}}},
     {"addressvalidate",
      {{500, false, 1, 0}, {500, false, 1, 0}, {500, false, 1, 0}, {500, false, 0, 0}, {200, true, 1, 1},
-      {500, false, 0, 0}}},
+      {500, false, 0, 0}, {200, true, 1, 1}}},
     {"track",
      {{500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {500, false, 0, 0}, {200, true, 1, 1},
-      {500, false, 0, 0}}},
+      {500, false, 0, 0}, {200, true, 1, 1}}},
     {"timeintransit",
      {{500, true, 4, 0}, {500, true, 4, 0}, {500, true, 4, 0}, {500, false, 0, 0}, {200, true, 4, 1},
-      {500, false, 0, 0}}},
+      {500, false, 0, 0}, {200, true, 4, 1}}},
     {"createmanifest",
      {{500, true, 1, 0, true}, {500, true, 1, 0, true}, {500, true, 1, 0, true}, {500, true, 1, 0, true},
-      {200, true, 1, 1}, {500, true, 1, 0, true}}},
+      {200, true, 1, 1}, {500, true, 1, 0, true}, {200, true, 1, 1, true}}},
 };
 
 TEST_F(UspsEndToEnd, BadAnswersBecomeErrorsOrEntries) {

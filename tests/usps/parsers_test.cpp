@@ -30,14 +30,15 @@ std::vector<std::string> WithCode(const shipping::Rates& r, const std::string& c
   return out;
 }
 
-shipping::Rates DomesticRates(const std::string& body, std::string_view service) {
+// The rates of an answer to a request of `sent` packages.
+shipping::Rates DomesticRates(const std::string& body, std::string_view service, size_t sent = 1) {
   std::string why;
   auto e = ReadUSPSError(body, &why);
   EXPECT_TRUE(e) << why;
   auto a = domestic::ParseRateV4Response(body, &why);
   EXPECT_TRUE(a) << why;
   if (!e || !a) return {};
-  return MapRateV4(*a, *e, service);
+  return MapRateV4(*a, *e, service, sent);
 }
 
 std::string Quote(const std::string& classid, const std::string& service, const std::string& rest) {
@@ -174,13 +175,13 @@ TEST(RatesAnswer, ForeignAndEmptyAnswersAreAnEntry) {
     bool is_domestic = std::string(c.body).find("IntlRateV2") == std::string::npos;
     bool is_intl = std::string(c.body).find("RateV4") == std::string::npos;
     if (is_domestic) {
-      auto rates = MapRateV4(*domestic, *e, "ALL");
+      auto rates = MapRateV4(*domestic, *e, "ALL", 1);
       EXPECT_FALSE(rates.Rates.present());
       ASSERT_EQ(rates.Errors.size(), 1u);
       EXPECT_NE(rates.Errors[0].Description.find(c.entry), std::string::npos) << rates.Errors[0].Description;
     }
     if (is_intl) {
-      auto rates = MapIntlRateV2(*intl, *e);
+      auto rates = MapIntlRateV2(*intl, *e, 1);
       EXPECT_FALSE(rates.Rates.present());
       ASSERT_EQ(rates.Errors.size(), 1u);
       EXPECT_NE(rates.Errors[0].Description.find(c.entry), std::string::npos) << rates.Errors[0].Description;
@@ -246,7 +247,7 @@ TEST(RateV4Answer, PackagesAddUpPerService) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.service);
-    auto rates = DomesticRates(body, c.service);
+    auto rates = DomesticRates(body, c.service, 2);
     ASSERT_EQ(rates.Rates.size(), 4u);
     EXPECT_EQ(WithCode(rates, "1"), c.priority);
     EXPECT_EQ(WithCode(rates, "0"), c.first_class);
@@ -280,6 +281,40 @@ TEST(RateV4Answer, PackagesAddUpPerService) {
   EXPECT_FALSE(single["4"].Guaranteed.has_value());
 }
 
+// The packages are those sent, counted in order (recorded answers number
+// every package "0"): an answer that quotes fewer prices no service for the
+// shipment, and says so.
+TEST(RateV4Answer, EveryPackageSentMustBeQuoted) {
+  const std::string first = Quote("1", "Priority Mail", "<Rate>3.05</Rate>");
+  const std::string second = Quote("1", "Priority Mail", "<Rate>4.10</Rate>");
+  struct Case {
+    const char* name;
+    std::string packages;
+    size_t sent;
+    std::vector<std::string> rates;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"two packages sent, the first quoted", "<Package ID=\"0\">" + first + "</Package>", 2, {},
+       {"the answer quotes 1 of the 2 packages sent",
+        "Priority Mail (CLASSID 1) was quoted for 1 of 2 packages; it is left out"}},
+      {"two packages sent, both quoted under one ID",
+       "<Package ID=\"0\">" + first + "</Package><Package ID=\"0\">" + second + "</Package>", 2,
+       {"Priority Mail=7.15"}, {}},
+      {"three packages sent, two quoted", "<Package ID=\"1\">" + first + "</Package><Package ID=\"2\">" + second +
+       "</Package>", 3, {},
+       {"the answer quotes 2 of the 3 packages sent",
+        "Priority Mail (CLASSID 1) was quoted for 2 of 3 packages; it is left out"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rates = DomesticRates("<RateV4Response>" + c.packages + "</RateV4Response>", "ALL", c.sent);
+    EXPECT_EQ(WithCode(rates, "1"), c.rates);
+    std::vector<std::string> entries;
+    for (const auto& e : rates.Errors) entries.push_back(e.Description);
+    EXPECT_EQ(entries, c.entries);
+  }
+}
+
 TEST(RateV4Answer, NumbersThatDoNotParseFailTheRead) {
   const char* bad[] = {
       "<RateV4Response><Package><Postage CLASSID=\"1\"><Rate></Rate></Postage></Package></RateV4Response>",
@@ -300,7 +335,7 @@ TEST(IntlRateV2Answer, Fixtures) {
   std::string body = Fixture("intlratev2_retail.xml");
   auto a = international::ParseIntlRateV2Response(body, &why);
   ASSERT_TRUE(a) << why;
-  auto rates = MapIntlRateV2(*a, *ReadUSPSError(body, &why));
+  auto rates = MapIntlRateV2(*a, *ReadUSPSError(body, &why), 1);
   ASSERT_EQ(rates.Rates.size(), 5u);
   EXPECT_EQ(rates.Rates[0].ServiceCode, "4");
   EXPECT_EQ(rates.Rates[0].Desc, "Global Express Guaranteed (GXG)**");
@@ -314,7 +349,7 @@ TEST(IntlRateV2Answer, Fixtures) {
   body = Fixture("intlratev2_service_error.xml");
   a = international::ParseIntlRateV2Response(body, &why);
   ASSERT_TRUE(a) << why;
-  rates = MapIntlRateV2(*a, *ReadUSPSError(body, &why));
+  rates = MapIntlRateV2(*a, *ReadUSPSError(body, &why), 1);
   // The service the carrier refuses is no rate of 0 but an entry.
   ASSERT_EQ(rates.Rates.size(), 1u);
   EXPECT_EQ(rates.Rates[0].Desc, "First-Class Package International Service");
@@ -337,6 +372,7 @@ TEST(IntlRateV2Answer, ErrorsComeFirstAndPackagesAddUpPerService) {
   struct Case {
     const char* name;
     std::string body;
+    size_t sent;                       // packages in the request
     std::vector<std::string> rates;    // "id description=price package_type"
     std::vector<std::string> entries;  // "code: a piece of the description"
   } cases[] = {
@@ -345,6 +381,7 @@ TEST(IntlRateV2Answer, ErrorsComeFirstAndPackagesAddUpPerService) {
        "</Package><Package ID=\"2\">" +
            IntlService("2", "A", "<Postage>10</Postage><MailType>Package</MailType>") + "</Package><Package ID=\"3\">" +
            IntlService("2", "A", "<Postage>11</Postage>") + "</Package></IntlRateV2Response>",
+       3,
        {},
        {"80040B1A: top", "-5: first", ": A (ID 2) was quoted for 2 of 3 packages; it is left out"}},
       {"two packages summed to the cent, one service quoted once, one refused once",
@@ -357,6 +394,7 @@ TEST(IntlRateV2Answer, ErrorsComeFirstAndPackagesAddUpPerService) {
                        "<Postage>0</Postage><ServiceErrors><ServiceError><Id>50050</Id><Description>Too heavy"
                        "</Description></ServiceError></ServiceErrors>") +
            "</Package></IntlRateV2Response>",
+       2,
        {"2 Priority Mail International=75.3 Package"},
        {"80040B1A: top", "50050: Too heavy",
         ": Priority Mail Express International (ID 1) was quoted for 1 of 2 packages; it is left out",
@@ -364,15 +402,30 @@ TEST(IntlRateV2Answer, ErrorsComeFirstAndPackagesAddUpPerService) {
       {"a service without a Postage is no rate",
        "<IntlRateV2Response><Package ID=\"1\">" + IntlService("2", "A", "<Postage>10</Postage>") +
            IntlService("4", "GXG", "<MailType>Package</MailType>") + "</Package></IntlRateV2Response>",
+       1,
        {"2 A=10 "},
        {"80040B1A: top", ": the answer gives no price for GXG (ID 4); left out of the rates"}},
+      {"two packages sent, the first quoted: nothing is priced for both",
+       "<IntlRateV2Response><Package ID=\"0\">" + IntlService("2", "A", "<Postage>10</Postage>") +
+           IntlService("1", "B", "<Postage>20</Postage>") + "</Package></IntlRateV2Response>",
+       2,
+       {},
+       {"80040B1A: top", ": the answer quotes 1 of the 2 packages sent", ": A (ID 2) was quoted for 1 of 2 packages",
+        ": B (ID 1) was quoted for 1 of 2 packages"}},
+      {"two packages sent, both quoted under one ID",
+       "<IntlRateV2Response><Package ID=\"0\">" + IntlService("2", "A", "<Postage>10</Postage>") +
+           "</Package><Package ID=\"0\">" + IntlService("2", "A", "<Postage>12.5</Postage>") +
+           "</Package></IntlRateV2Response>",
+       2,
+       {"2 A=22.5 "},
+       {"80040B1A: top"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string why;
     auto a = international::ParseIntlRateV2Response(c.body, &why);
     ASSERT_TRUE(a) << why;
-    auto rates = MapIntlRateV2(*a, USPSError{"80040B1A", "top"});
+    auto rates = MapIntlRateV2(*a, USPSError{"80040B1A", "top"}, c.sent);
     std::vector<std::string> got;
     for (const auto& r : rates.Rates)
       got.push_back(r.ServiceCode + " " + r.Desc + "=" + xml::FormatNumber(r.Rate) + " " + r.PackageType);
@@ -529,6 +582,30 @@ TEST(TrackAnswer, DeliveryRules) {
   EXPECT_EQ(c.DeliveredTime, "");
   ASSERT_EQ(c.Packages[0].Activity.size(), 3u);
   EXPECT_EQ(c.Packages[0].Activity[2].Description, "step 2");
+}
+
+// An answer that tracks nothing keeps the one package, empty, and says why;
+// a document of another kind is not read for tracking at all.
+TEST(TrackAnswer, AnswersThatTrackNothingSayWhy) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<TrackResponse/>", "the answer holds no tracking information"},
+      {"<TrackResponse><Note>x</Note></TrackResponse>", "the answer holds no tracking information"},
+      {"<AddressValidateResponse><TrackInfo ID=\"9400\"><TrackSummary><Event>Delivered</Event></TrackSummary>"
+       "<TrackDetail><Event>Out</Event></TrackDetail></TrackInfo></AddressValidateResponse>",
+       "the answer's document element is <AddressValidateResponse>, not <TrackResponse>"},
+  };
+  for (const auto& [body, entry] : cases) {
+    SCOPED_TRACE(body);
+    auto t = Tracked(body);
+    ASSERT_EQ(t.Errors.size(), 1u);
+    EXPECT_EQ(t.Errors[0].Code, "");
+    EXPECT_EQ(t.Errors[0].Description, entry);
+    EXPECT_EQ(t.ShipmentId, "");
+    EXPECT_EQ(t.DeliveredTime, "");
+    ASSERT_EQ(t.Packages.size(), 1u);
+    EXPECT_EQ(t.Packages[0].TrackingNumber, "");
+    EXPECT_FALSE(t.Packages[0].Activity.present());
+  }
 }
 
 TEST(TrackAnswer, ABadServiceCodeKeepsWhatCameBefore) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/mock/mock_carrier.h"
+#include "transport/http.h"
 #include "usps/usps.h"
 #include "usps/webtools.h"
 
@@ -144,6 +145,39 @@ TEST(WebTools, AddErrorsAppendsOneTypedEntryForANumberedError) {
   EXPECT_EQ(errors[0].Code, "-2147219080");
   EXPECT_EQ(errors[0].Description, "Bad ZIP");
   EXPECT_EQ(errors[0].Type, "Error");
+}
+
+// The refusals in an answer to a booking or cancellation: a 5xx status
+// leaves open whether the carrier acted, said once, after the last refusal.
+TEST(WebTools, RefusalsWithA5xxStatusSayTheCarrierMayHaveActed) {
+  const std::string document = "<Error><Number>-1</Number><Description>Bad ZIP</Description></Error>";
+  const std::string nested =
+      "<eVSResponse><Error><Number>-2</Number><Description>first</Description></Error><Error><Number>-3</Number>"
+      "<Description>second</Description></Error></eVSResponse>";
+  const std::string acted(transport::kMayHaveActed);
+  struct Row {
+    std::string body;
+    int64_t status;
+    std::vector<std::string> descriptions;
+  } rows[] = {
+      {document, 200, {"Bad ZIP"}},
+      {document, 400, {"Bad ZIP"}},
+      {document, 503, {"Bad ZIP" + acted}},
+      {nested, 500, {"first", "second" + acted}},
+      {nested, 404, {"first", "second"}},
+      {"<eVSResponse><BarcodeNumber>1</BarcodeNumber></eVSResponse>", 502, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.body + " " + std::to_string(r.status));
+    shipping::List<shipping::Error> errors;
+    AddRefusals(r.body, r.status, errors);
+    std::vector<std::string> got;
+    for (const auto& e : errors) {
+      got.push_back(e.Description);
+      EXPECT_EQ(e.Type, "Error");
+    }
+    EXPECT_EQ(got, r.descriptions);
+  }
 }
 
 }  // namespace

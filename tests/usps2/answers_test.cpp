@@ -38,6 +38,8 @@ void CheckEntries(const shipping::List<shipping::Error>& got, const std::vector<
 }
 
 const std::string kNoLabelText(kNoLabel);
+// A label answer without its Postage: no charge is made up.
+const Entry kNoPostage{"", "the answer gives no charge for the label (Postage); charges shown as 0", "Warning"};
 
 // What a shipment should hold; a package is expected when tracking or
 // label is given.
@@ -82,14 +84,15 @@ TEST(DeliveryConfirmationAnswer, Mapping) {
   const Case cases[] = {
       {"label", ok + "<Postage>7.5</Postage></DeliveryConfirmationV4.0Response>", "PDF",
        {{}, 7.5, "420277039405510200828212345678", true, "JVBERi0xLjQK", "application/pdf"}},
-      {"no postage: charges 0; a TIF label", ok + "</DeliveryConfirmationV4.0Response>", "TIF",
-       {{}, 0, "420277039405510200828212345678", true, "JVBERi0xLjQK", "image/tiff"}},
-      {"empty image type", ok + "</DeliveryConfirmationV4.0Response>", "",
-       {{}, 0, "420277039405510200828212345678", true, "JVBERi0xLjQK", ""}},
+      {"no postage: charges 0 with the entry; a TIF label", ok + "</DeliveryConfirmationV4.0Response>", "TIF",
+       {{kNoPostage}, 0, "420277039405510200828212345678", true, "JVBERi0xLjQK", "image/tiff"}},
+      {"empty image type", ok + "<Postage>7.5</Postage></DeliveryConfirmationV4.0Response>", "",
+       {{}, 7.5, "420277039405510200828212345678", true, "JVBERi0xLjQK", ""}},
       {"a label in lines is joined",
        "<DeliveryConfirmationV4.0Response><DeliveryConfirmationNumber>1</DeliveryConfirmationNumber>"
-       "<DeliveryConfirmationLabel>\nJVBE\r\nRi0x LjQK\n</DeliveryConfirmationLabel></DeliveryConfirmationV4.0Response>",
-       "pdf", {{}, 0, "1", true, "JVBERi0xLjQK", "application/pdf"}},
+       "<DeliveryConfirmationLabel>\nJVBE\r\nRi0x LjQK\n</DeliveryConfirmationLabel><Postage>7.5</Postage>"
+       "</DeliveryConfirmationV4.0Response>",
+       "pdf", {{}, 7.5, "1", true, "JVBERi0xLjQK", "application/pdf"}},
       {"the carrier's error document: its entry, then the reader's", Fixture("error_authorization_failure.xml"), "PDF",
        {{kAuthFailure, {"", "<Error>, not <DeliveryConfirmationV4.0Response>", ""}}}},
       {"an error nested in the answer",
@@ -111,8 +114,9 @@ TEST(DeliveryConfirmationAnswer, Mapping) {
        "PDF", {{{"", kNoLabelText, ""}}, 7.5, "4202", true, "", "application/pdf"}},
       {"a label that is not Base64 is left out",
        "<DeliveryConfirmationV4.0Response><DeliveryConfirmationNumber>9</DeliveryConfirmationNumber>"
-       "<DeliveryConfirmationLabel>SUkqAAgA...</DeliveryConfirmationLabel></DeliveryConfirmationV4.0Response>",
-       "PDF", {{{"", "not standard Base64", ""}}, 0, "9", true, "", "application/pdf"}},
+       "<DeliveryConfirmationLabel>SUkqAAgA...</DeliveryConfirmationLabel><Postage>7.5</Postage>"
+       "</DeliveryConfirmationV4.0Response>",
+       "PDF", {{{"", "not standard Base64", ""}}, 7.5, "9", true, "", "application/pdf"}},
       {"HTML page", "<html><body><h1>503 Service Unavailable</h1></body></html>", "PDF",
        {{{"", "HTML page", "", true}}}},
       {"empty answer", "", "PDF", {{{"", "", "", true}}}},
@@ -166,8 +170,9 @@ const char* kIntlOk =
 TEST(IntlLabelAnswer, Mapping) {
   const IntlCase cases[] = {
       {"label", kIntlOk, "PDF", {{}, 28.75, "LZ123456789US", true, "JVBERi0xLjQK", "application/pdf"}},
-      {"any document element; ZPL", "<Whatever><BarcodeNumber>CP1</BarcodeNumber><LabelImage>Xlha</LabelImage></Whatever>",
-       "ZPL", {{}, 0, "CP1", true, "Xlha", "application/zpl"}},
+      {"any document element; ZPL; no postage: charges 0 with the entry",
+       "<Whatever><BarcodeNumber>CP1</BarcodeNumber><LabelImage>Xlha</LabelImage></Whatever>", "ZPL",
+       {{kNoPostage}, 0, "CP1", true, "Xlha", "application/zpl"}},
       {"the carrier's error document: one entry, no package", Fixture("error_authorization_failure.xml"), "PDF",
        {{kAuthFailure}, 0, "", false, "", ""}},
       {"an empty postage without a label is the reader's error",
@@ -221,9 +226,20 @@ TEST(EVSAnswer, Mapping) {
       {"postage and extra services, to the cent",
        "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage>SUkq</LabelImage><Postage>7.10</Postage>"
        "<ExtraServices><ExtraService><ServiceID>100</ServiceID><Price>2.20</Price></ExtraService>"
-       "<ExtraService><ServiceID>155</ServiceID><Price>0.15</Price></ExtraService>"
-       "<ExtraService><ServiceID>108</ServiceID></ExtraService></ExtraServices></eVSResponse>",
+       "<ExtraService><ServiceID>155</ServiceID><Price>0.15</Price></ExtraService></ExtraServices></eVSResponse>",
        "TIF", {{}, 9.45, "42", true, "SUkq", "image/tiff"}},
+      {"an extra service without its price: no sum of the parts that came",
+       "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage>SUkq</LabelImage><Postage>7.10</Postage>"
+       "<ExtraServices><ExtraService><ServiceID>100</ServiceID><Price>2.20</Price></ExtraService>"
+       "<ExtraService><ServiceID>108</ServiceID></ExtraService></ExtraServices></eVSResponse>",
+       "TIF",
+       {{{"", "the answer gives no charge for the label (ExtraServices/ExtraService/Price); charges shown as 0",
+          "Warning"}},
+        0, "42", true, "SUkq", "image/tiff"}},
+      {"no postage beside an extra service: not the extra service alone",
+       "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage>SUkq</LabelImage><ExtraServices><ExtraService>"
+       "<ServiceID>100</ServiceID><Price>6.90</Price></ExtraService></ExtraServices></eVSResponse>",
+       "TIF", {{kNoPostage}, 0, "42", true, "SUkq", "image/tiff"}},
       {"an extra service's price that is not a number: charges unknown, the label kept",
        "<eVSResponse><BarcodeNumber>42</BarcodeNumber><LabelImage>SUkq</LabelImage><Postage>7.10</Postage>"
        "<ExtraServices><ExtraService><Price>free</Price></ExtraService></ExtraServices></eVSResponse>",
@@ -272,6 +288,10 @@ TEST(EVSIntlAnswer, Mapping) {
        "</InsuranceFee><BarcodeNumber>HE1US</BarcodeNumber><LabelImage>JVBERi0xLjQK</LabelImage>"
        "</eVSPriorityMailIntlResponse>",
        "PDF", {{{"", "as a number", ""}}, 40, "HE1US", true, "JVBERi0xLjQK", "application/pdf"}},
+      {"no postage beside an insurance fee: not the fee alone",
+       "<eVSPriorityMailIntlResponse><InsuranceFee>2.35</InsuranceFee><BarcodeNumber>HE1US</BarcodeNumber>"
+       "<LabelImage>JVBERi0xLjQK</LabelImage></eVSPriorityMailIntlResponse>",
+       "PDF", {{kNoPostage}, 0, "HE1US", true, "JVBERi0xLjQK", "application/pdf"}},
   };
   for (const auto& c : cases) {
     auto [s, err] = evs::ProcessEMIResp(c.body, c.image_type);
@@ -305,6 +325,10 @@ TEST(EVSCancelAnswer, Mapping) {
        "<eVSCancelResponse><BarcodeNumber>1</BarcodeNumber><Status></Status><Reason>Pending</Reason>"
        "</eVSCancelResponse>",
        {{"", std::string(evs::kNotConfirmed), "", true}}, "", "Pending"},
+      {"a blank status confirms nothing either",
+       "<eVSCancelResponse><BarcodeNumber>1</BarcodeNumber><Status> </Status><Reason>Pending</Reason>"
+       "</eVSCancelResponse>",
+       {{"", std::string(evs::kNotConfirmed), "", true}}, " ", "Pending"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

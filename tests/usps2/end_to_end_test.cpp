@@ -409,6 +409,8 @@ const BadCase kBad[] = {
      A(200, "<eVSResponse><BarcodeNumber>420063719270110101010XXXXXXXXX</BarcodeNumber><Postage>8.76</Postage>"
             "</eVSResponse>",
        mock::Fault::kCloseMidBody)},
+    {"Web Tools error document with a gateway's status",
+     A(504, "<Error><Number>-2147219040</Number><Description>Gateway timeout</Description></Error>")},
 };
 
 struct Expect {
@@ -416,8 +418,8 @@ struct Expect {
   bool data;
   size_t transactions;
   size_t errors;  // entries in data.errors
-  // The error message (code 500) or the last entry ends with the text that
-  // the carrier may have acted on the request.
+  // The error message (code 500) or an entry ends with the text that the
+  // carrier may have acted on the request.
   bool acted;
 };
 
@@ -433,34 +435,41 @@ struct CallRow {
 // unreadable answers are the error. The eVS calls add the reader's entry
 // only where the carrier gave no error of its own. No bad answer gives a
 // package. Every call books or cancels: a failure after sending is recorded
-// and, unless the carrier refused, says the carrier may have acted.
+// and, unless the carrier refused, says the carrier may have acted; so does
+// a refusal that came with a 5xx status.
 constexpr Expect kEntryActed{200, true, 1, 1, true};
 constexpr Expect kFailActed{500, false, 1, 0, true};
 const CallRow kCalls[] = {
     {"usps", "submitshipment", R"({})",
      {kEntryActed, kEntryActed, kEntryActed, kFailActed, {200, true, 1, 2, false}, {200, true, 1, 2, false},
-      kFailActed}},
+      kFailActed, {200, true, 1, 2, true}}},
     {"usps", "submitshipment", R"({"permit_number":"293"})",
      {kEntryActed, kEntryActed, kEntryActed, kFailActed, {200, true, 1, 2, false}, {200, true, 1, 2, false},
-      kFailActed}},
+      kFailActed, {200, true, 1, 2, true}}},
     {"usps", "submitshipment", R"({"service":"US-PMI"})",
-     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed,
+      kEntryActed}},
     {"usps", "submitshipment", R"({"service":"US-EMI"})",
-     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed,
+      kEntryActed}},
     {"usps", "submitshipment", R"({"service":"US-FCI"})",
-     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed,
+      kEntryActed}},
     {"usps-evs", "submitshipment", R"({})",
      {kEntryActed, kEntryActed, kEntryActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false},
-      kFailActed}},
+      kFailActed, kEntryActed}},
     {"usps-evs", "submitshipment", R"({"service":"US-PMI"})",
-     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed,
+      kEntryActed}},
     {"usps-evs", "submitshipment", R"({"service":"US-EMI"})",
-     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed,
+      kEntryActed}},
     {"usps-evs", "submitshipment", R"({"service":"US-FCI"})",
-     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed}},
+     {kFailActed, kFailActed, kFailActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false}, kFailActed,
+      kEntryActed}},
     {"usps-evs", "voidshipment", R"({"shipment_id":"42"})",
      {kEntryActed, kEntryActed, kEntryActed, kFailActed, {200, true, 1, 1, false}, {200, true, 1, 1, false},
-      kFailActed}},
+      kFailActed, kEntryActed}},
 };
 
 bool SaysMayHaveActed(const std::string& text) { return text.ends_with(transport::kMayHaveActed); }
@@ -487,8 +496,9 @@ TEST_F(LabelsEndToEnd, BadAnswersBecomeErrorsOrEntries) {
       if (e.data) {
         ASSERT_EQ(Count(d["data"]["errors"]), e.errors) << last_;
         if (e.code == 200 && e.errors > 0) {
-          const auto& errs = d["data"]["errors"];
-          EXPECT_EQ(SaysMayHaveActed(errs[errs.Size() - 1]["description"].GetString()), e.acted) << last_;
+          bool acted = false;
+          for (const auto& err : d["data"]["errors"].GetArray()) acted |= SaysMayHaveActed(err["description"].GetString());
+          EXPECT_EQ(acted, e.acted) << last_;
         }
         if (d["data"].HasMember("packages")) {
           EXPECT_EQ(Count(d["data"]["packages"]), 0u) << last_;

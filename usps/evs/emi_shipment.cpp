@@ -14,8 +14,9 @@ std::optional<international::EVSExpressMailIntlCertifyRequest> BuildIntEVSEMIReq
 }
 
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessEMIResp(std::string_view body,
-                                                                         std::string_view image_type) {
-  return detail::ProcessIntl(body, image_type);
+                                                                         std::string_view image_type,
+                                                                         int64_t status) {
+  return detail::ProcessIntl(body, image_type, status);
 }
 
 shipping::OpResult Carrier::SubmitEVSEMIShipment() {

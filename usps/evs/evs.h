@@ -26,9 +26,10 @@ namespace zv::usps::evs {
 std::string EVSEndpointAddress(Endpoint endpoint);
 
 // The error readers: the carrier's error document, and errors nested in the
-// answer, as entries of type "Error".
-void AddErrors(std::string_view body, shipping::Shipment& into);
-void AddCErrors(std::string_view body, shipping::VoidShipment& into);
+// answer, as entries of type "Error"; with a 5xx `status` the last one says
+// the carrier may have acted (usps::AddRefusals).
+void AddErrors(std::string_view body, int64_t status, shipping::Shipment& into);
+void AddCErrors(std::string_view body, int64_t status, shipping::VoidShipment& into);
 
 // Domestic label. `now` gives ShipDate (its local date as MM/DD/YYYY).
 std::string ShipDate(const helpers::ZonedTime& now);
@@ -38,14 +39,16 @@ evs::Request BuildEVSRequest(const shipping::Params& p, const helpers::ZonedTime
 // makes the charges 0 with an entry); an answer that cannot be read and
 // holds no carrier error gives an entry with the reader's message followed
 // by transport::kMayHaveActed. The charges are Postage plus the Price of
-// every extra service, to the cent.
-shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_type);
+// every extra service, to the cent; without a Postage, or with an extra
+// service without its Price, they are 0 with shipping::NoChargeEntry. An
+// answer without ExtraServices bought none.
+shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_type, int64_t status = 200);
 
 // Cancellation. status_code is the carrier's Status, status its Reason. An
-// answer without a Status confirms nothing: the entry kNotConfirmed,
-// followed by transport::kMayHaveActed.
+// answer without a Status (or with a blank one) confirms nothing: the entry
+// kNotConfirmed, followed by transport::kMayHaveActed.
 CancelRequest BuildCancelRequest(const shipping::Params& p);
-shipping::VoidShipment MapCancelResponse(std::string_view body);
+shipping::VoidShipment MapCancelResponse(std::string_view body, int64_t status = 200);
 inline constexpr std::string_view kNotConfirmed = "the cancellation was not confirmed";
 
 // International labels (no defaults; the user id as given). nullopt when
@@ -59,24 +62,30 @@ std::optional<international::EVSFirstClassMailIntlCertifyRequest> BuildIntEVSFCI
 // barcode and label (an entry, no error); one that carries neither gives the
 // reader's error (followed by transport::kMayHaveActed unless the carrier
 // refused). The charges are Postage plus InsuranceFee, to the cent, and 0
-// when either cannot be read.
+// when either cannot be read; without a Postage they are 0 with
+// shipping::NoChargeEntry. An answer without InsuranceFee bought no
+// insurance.
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessPMIResp(std::string_view body,
-                                                                         std::string_view image_type);
+                                                                         std::string_view image_type,
+                                                                         int64_t status = 200);
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessEMIResp(std::string_view body,
-                                                                         std::string_view image_type);
+                                                                         std::string_view image_type,
+                                                                         int64_t status = 200);
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessFCIResp(std::string_view body,
-                                                                         std::string_view image_type);
+                                                                         std::string_view image_type,
+                                                                         int64_t status = 200);
 
 // Shared by the three international calls (intl_label.cpp).
 namespace detail {
 // False when a weight is out of range.
 bool FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r);
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::string_view body,
-                                                                      std::string_view image_type);
+                                                                      std::string_view image_type, int64_t status);
 // Posts one international label request to the staging endpoint, records
 // the transaction (also of a failure after sending), and maps the answer
 // with `process`.
-using Process = std::pair<shipping::Shipment, std::optional<std::string>> (*)(std::string_view, std::string_view);
+using Process = std::pair<shipping::Shipment, std::optional<std::string>> (*)(std::string_view, std::string_view,
+                                                                               int64_t);
 shipping::OpResult SubmitIntl(const WireRequest& request, std::string_view image_type, Process process);
 }  // namespace detail
 

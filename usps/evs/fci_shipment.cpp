@@ -13,8 +13,9 @@ std::optional<international::EVSFirstClassMailIntlCertifyRequest> BuildIntEVSFCI
 }
 
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessFCIResp(std::string_view body,
-                                                                         std::string_view image_type) {
-  return detail::ProcessIntl(body, image_type);
+                                                                         std::string_view image_type,
+                                                                         int64_t status) {
+  return detail::ProcessIntl(body, image_type, status);
 }
 
 shipping::OpResult Carrier::SubmitEVSFCIShipment() {

@@ -22,15 +22,17 @@ bool FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r) {
 
 
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::string_view body,
-                                                                      std::string_view image_type) {
+                                                                      std::string_view image_type, int64_t status) {
   shipping::Shipment s;
-  AddErrors(body, s);
+  AddErrors(body, status, s);
   std::string why;
   auto answer = international::ParseEVSIntlResponse(body, &why);
   // The label's charges: the postage and the insurance fee, to the cent; a
-  // charge that cannot be read leaves them unknown (0, with the entry).
+  // charge that cannot be read, or a postage not given, leaves them unknown
+  // (0, with the entry). No InsuranceFee is no insurance bought.
   double charges = answer.ChargesRead ? helpers::RoundCents(answer.Postage + answer.InsuranceFee) : 0;
-  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, charges}, why, image_type, s)) {
+  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, charges, answer.HasPostage ? "" : "Postage"}, why,
+                    image_type, s)) {
     std::string err = AnswerFailure(s.Errors, why).Description;
     return {std::move(s), std::move(err)};
   }
@@ -53,7 +55,7 @@ shipping::OpResult SubmitIntl(const WireRequest& request, std::string_view image
     result.Err = transport::MayHaveActed(why);
     return result;
   }
-  auto [shipment, err] = process(call.Body, image_type);
+  auto [shipment, err] = process(call.Body, image_type, call.Status);
   result.Response.Data = std::move(shipment);
   result.Err = std::move(err);
   return result;

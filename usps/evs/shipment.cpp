@@ -25,14 +25,12 @@ std::string EVSEndpointAddress(Endpoint endpoint) {
   return transport::EndpointURL("usps-evs", staging, kEVSDefaultURL);
 }
 
-void AddErrors(std::string_view body, shipping::Shipment& into) {
-  usps::AddErrors(body, into.Errors);
-  AddNestedErrors(body, into.Errors);
+void AddErrors(std::string_view body, int64_t status, shipping::Shipment& into) {
+  AddRefusals(body, status, into.Errors);
 }
 
-void AddCErrors(std::string_view body, shipping::VoidShipment& into) {
-  usps::AddErrors(body, into.Errors);
-  AddNestedErrors(body, into.Errors);
+void AddCErrors(std::string_view body, int64_t status, shipping::VoidShipment& into) {
+  AddRefusals(body, status, into.Errors);
 }
 
 std::string ShipDate(const helpers::ZonedTime& now) {
@@ -94,21 +92,24 @@ evs::Request BuildEVSRequest(const shipping::Params& p, const helpers::ZonedTime
   return r;
 }
 
-shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_type) {
+shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_type, int64_t status) {
   shipping::Shipment s;
-  AddErrors(body, s);
+  AddErrors(body, status, s);
   std::string why;
   evs::Response answer = ParseResponse(body, &why);
   // The label's charges: the postage and every extra service's price, to
-  // the cent; a price that cannot be read leaves them unknown (0, with the
-  // entry).
+  // the cent; a price that cannot be read, or one that is not given, leaves
+  // them unknown (0, with the entry).
   double charges = 0;
   if (answer.PricesRead) {
     charges = answer.Postage;
     for (double price : answer.ExtraServicePrices) charges += price;
     charges = helpers::RoundCents(charges);
   }
-  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, charges}, why, image_type, s)) {
+  std::string absent;
+  if (!answer.HasPostage) absent = "Postage";
+  else if (!answer.EveryPriceGiven) absent = "ExtraServices/ExtraService/Price";
+  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, charges, absent}, why, image_type, s)) {
     // The carrier's own error says why; otherwise the reader does, and the
     // booking is unknown.
     if (s.Errors.empty()) s.Errors.push_back(UnconfirmedFailure(why));
@@ -135,7 +136,7 @@ shipping::OpResult Carrier::SubmitShipment() {
     return result;
   }
   result.Response.Transactions.push_back(call.Transaction);
-  result.Response.Data = MapEVSResponse(call.Body, p.ImageType);
+  result.Response.Data = MapEVSResponse(call.Body, p.ImageType, call.Status);
   return result;
 }
 

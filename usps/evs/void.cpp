@@ -5,9 +5,9 @@ namespace zv::usps::evs {
 
 CancelRequest BuildCancelRequest(const shipping::Params& p) { return {p.Username, p.ShipmentID}; }
 
-shipping::VoidShipment MapCancelResponse(std::string_view body) {
+shipping::VoidShipment MapCancelResponse(std::string_view body, int64_t status) {
   shipping::VoidShipment v;
-  AddCErrors(body, v);
+  AddCErrors(body, status, v);
   std::string why;
   auto answer = ParseCancelResponse(body, &why);
   if (!answer) {
@@ -18,8 +18,9 @@ shipping::VoidShipment MapCancelResponse(std::string_view body) {
   }
   v.StatusCode = answer->Status;
   v.Status = answer->Reason;
-  // Only a Status tells what became of the label.
-  if (answer->Status.empty() && v.Errors.empty()) v.Errors.push_back(UnconfirmedFailure(kNotConfirmed));
+  // Only a Status tells what became of the label; a blank one tells nothing.
+  const bool blank = answer->Status.find_first_not_of(" \t\r\n") == std::string::npos;
+  if (blank && v.Errors.empty()) v.Errors.push_back(UnconfirmedFailure(kNotConfirmed));
   return v;
 }
 
@@ -36,7 +37,7 @@ shipping::OpResult Carrier::VoidShipment() {
     return result;
   }
   result.Response.Transactions.push_back(call.Transaction);
-  result.Response.Data = MapCancelResponse(call.Body);
+  result.Response.Data = MapCancelResponse(call.Body, call.Status);
   return result;
 }
 

@@ -27,6 +27,7 @@ DeliveryConfirmationResponse ParseDeliveryConfirmationResponse(std::string_view 
   xml::Node root = doc->Root();
   out.DeliveryConfirmationNumber = root.Text("DeliveryConfirmationNumber");
   out.DeliveryConfirmationLabel = root.Text("DeliveryConfirmationLabel");
+  out.HasPostage = static_cast<bool>(root.Child("Postage"));
   if (auto postage = xml::ReadDecimal(root.Child("Postage"), error)) out.Postage = *postage;
   return out;
 }
@@ -53,14 +54,15 @@ DeliveryConfirmationRequest BuildDeliveryConfirmationRequest(const shipping::Par
   return r;
 }
 
-shipping::Shipment MapDeliveryConfirmationResponse(std::string_view body, std::string_view image_type) {
+shipping::Shipment MapDeliveryConfirmationResponse(std::string_view body, std::string_view image_type,
+                                                   int64_t status) {
   shipping::Shipment s;
-  AddErrors(body, s.Errors);
-  AddNestedErrors(body, s.Errors);
+  AddRefusals(body, status, s.Errors);
   std::string why;
   DeliveryConfirmationResponse answer = ParseDeliveryConfirmationResponse(body, &why);
-  if (!AddReadLabel({answer.DeliveryConfirmationNumber, answer.DeliveryConfirmationLabel, answer.Postage}, why,
-                    image_type, s)) {
+  if (!AddReadLabel({answer.DeliveryConfirmationNumber, answer.DeliveryConfirmationLabel, answer.Postage,
+                     answer.HasPostage ? "" : "Postage"},
+                    why, image_type, s)) {
     shipping::Error failure = AnswerFailure(s.Errors, why);
     s.Errors.push_back(std::move(failure));
   }

@@ -46,6 +46,7 @@ struct DeliveryConfirmationResponse {
   std::string DeliveryConfirmationNumber;
   std::string DeliveryConfirmationLabel;  // Base64, as the carrier sends it
   double Postage = 0;
+  bool HasPostage = false;  // the answer carried a <Postage>
 };
 
 // Reads an answer whose document element must be
@@ -60,12 +61,13 @@ DeliveryConfirmationResponse ParseDeliveryConfirmationResponse(std::string_view 
 // ounces.
 DeliveryConfirmationRequest BuildDeliveryConfirmationRequest(const shipping::Params& p);
 
-// The shipment of an answer: the carrier's error document as an entry of
-// type "Error", errors nested in the answer likewise, an answer that cannot
-// be read as an entry with the reader's message (followed by
-// transport::kMayHaveActed unless the carrier refused); the label when the
-// answer carries one (also when only its postage cannot be read, which then
-// counts as 0 with an entry).
-shipping::Shipment MapDeliveryConfirmationResponse(std::string_view body, std::string_view image_type);
+// The shipment of an answer with HTTP `status`: the carrier's refusals
+// (AddRefusals), an answer that cannot be read as an entry with the reader's
+// message (followed by transport::kMayHaveActed unless the carrier refused);
+// the label when the answer carries one (also when only its postage cannot
+// be read, which then counts as 0 with an entry). An answer without a
+// Postage gives no charge: 0, with shipping::NoChargeEntry.
+shipping::Shipment MapDeliveryConfirmationResponse(std::string_view body, std::string_view image_type,
+                                                   int64_t status = 200);
 
 }  // namespace zv::usps::domestic

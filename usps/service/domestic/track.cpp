@@ -31,8 +31,10 @@ TrackResponse ParseTrackResponse(std::string_view body, std::string* error) {
   TrackResponse out;
   auto doc = ParseAnswer(body, error);
   if (!doc) return out;
+  out.Root = doc->Root().Name();
   xml::Node info = doc->Root().Child("TrackInfo");
   if (!info) return out;
+  out.HasTrackInfo = true;
   TrackInfo& t = out.TrackInfo;
   t.ID = info.Attr("ID");
   // Children in document order, so that a failure keeps what came before.

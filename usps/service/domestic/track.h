@@ -45,6 +45,8 @@ struct TrackInfo {
 };
 
 struct TrackResponse {
+  std::string Root;               // the document element's name
+  bool HasTrackInfo = false;      // the answer carried a <TrackInfo>
   domestic::TrackInfo TrackInfo;  // the first <TrackInfo>
 };
 

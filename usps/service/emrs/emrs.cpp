@@ -75,10 +75,9 @@ EMRSRequest BuildEMRSRequest(const shipping::Params& p) {
   return r;
 }
 
-shipping::Shipment MapEMRSResponse(std::string_view body, std::string_view image_type) {
+shipping::Shipment MapEMRSResponse(std::string_view body, std::string_view image_type, int64_t status) {
   shipping::Shipment s;
-  AddErrors(body, s.Errors);
-  AddNestedErrors(body, s.Errors);
+  AddRefusals(body, status, s.Errors);
   std::string why;
   EMRSResponse answer = ParseEMRSResponse(body, &why);
   if (!why.empty()) {
@@ -86,7 +85,7 @@ shipping::Shipment MapEMRSResponse(std::string_view body, std::string_view image
     s.Errors.push_back(std::move(failure));
     return s;
   }
-  AddLabel({answer.MerchandiseReturnNumber, answer.MerchandiseReturnLabel, 0}, image_type, s);
+  AddLabel({answer.MerchandiseReturnNumber, answer.MerchandiseReturnLabel, 0, ""}, image_type, s);
   return s;
 }
 

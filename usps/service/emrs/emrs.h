@@ -62,12 +62,10 @@ EMRSResponse ParseEMRSResponse(std::string_view body, std::string* error);
 // becomes "CHANGEME"; no package, weight or recipient is read.
 EMRSRequest BuildEMRSRequest(const shipping::Params& p);
 
-// The shipment of an answer (no charges). A carrier error document gives
-// its number and text as an entry of type "Error" (as for the domestic
-// label), and errors nested in the answer are entries of the same form; an
-// answer that is not an "EMRSV4.0Response" also gives one entry with the
-// reader's message (followed by transport::kMayHaveActed unless the carrier
-// refused).
-shipping::Shipment MapEMRSResponse(std::string_view body, std::string_view image_type);
+// The shipment of an answer with HTTP `status` (no charges): the carrier's
+// refusals (AddRefusals, as for the domestic label); an answer that is not
+// an "EMRSV4.0Response" also gives one entry with the reader's message
+// (followed by transport::kMayHaveActed unless the carrier refused).
+shipping::Shipment MapEMRSResponse(std::string_view body, std::string_view image_type, int64_t status = 200);
 
 }  // namespace zv::usps::emrs

@@ -79,10 +79,12 @@ Response ParseResponse(std::string_view body, std::string* error) {
   xml::Node root = doc->Root();
   out.BarcodeNumber = root.Text("BarcodeNumber");
   out.LabelImage = root.Text("LabelImage");
+  out.HasPostage = static_cast<bool>(root.Child("Postage"));
   auto postage = xml::ReadDecimal(root.Child("Postage"), error);
   if (!postage) return out;
   out.Postage = *postage;
   for (const xml::Node& extra : root.Child("ExtraServices").Children("ExtraService")) {
+    if (!extra.Child("Price")) out.EveryPriceGiven = false;
     auto price = xml::ReadDecimal(extra.Child("Price"), error);
     if (!price) return out;
     out.ExtraServicePrices.push_back(*price);

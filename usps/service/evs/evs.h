@@ -102,9 +102,11 @@ struct Request {
 
 struct Response {
   double Postage = 0;
+  bool HasPostage = false;  // the answer carried a <Postage>
   // The Price of each ExtraServices/ExtraService, in order (an absent Price
-  // reads as 0).
+  // reads as 0, and clears EveryPriceGiven).
   std::vector<double> ExtraServicePrices;
+  bool EveryPriceGiven = true;
   bool PricesRead = false;  // Postage and every Price read
   std::string BarcodeNumber;
   std::string LabelImage;  // Base64, as the carrier sends it

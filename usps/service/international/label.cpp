@@ -89,6 +89,7 @@ IntlCertifyResponse ParseIntlCertifyResponse(std::string_view body, std::string*
   xml::Node root = doc->Root();
   out.BarcodeNumber = root.Text("BarcodeNumber");
   out.LabelImage = root.Text("LabelImage");
+  out.HasPostage = static_cast<bool>(root.Child("Postage"));
   if (auto postage = xml::ReadDecimal(root.Child("Postage"), error)) out.Postage = *postage;
   return out;
 }
@@ -123,13 +124,14 @@ std::optional<FirstClassMailIntlCertifyRequest> BuildFCIReq(const shipping::Para
 }
 
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntResp(std::string_view body,
-                                                                         std::string_view image_type) {
+                                                                         std::string_view image_type,
+                                                                         int64_t status) {
   shipping::Shipment s;
-  AddErrors(body, s.Errors);
-  AddNestedErrors(body, s.Errors);
+  AddRefusals(body, status, s.Errors);
   std::string why;
   IntlCertifyResponse answer = ParseIntlCertifyResponse(body, &why);
-  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage}, why, image_type, s)) {
+  if (!AddReadLabel({answer.BarcodeNumber, answer.LabelImage, answer.Postage, answer.HasPostage ? "" : "Postage"},
+                    why, image_type, s)) {
     std::string err = AnswerFailure(s.Errors, why).Description;
     return {std::move(s), std::move(err)};
   }

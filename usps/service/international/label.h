@@ -54,6 +54,7 @@ struct FirstClassMailIntlCertifyRequest : IntlLabelFields {
 // these are read.
 struct IntlCertifyResponse {
   double Postage = 0;
+  bool HasPostage = false;  // the answer carried a <Postage>
   std::string BarcodeNumber;
   std::string LabelImage;  // Base64, as the carrier sends it
 };
@@ -80,20 +81,22 @@ std::optional<PriorityMailIntlCertifyRequest> BuildIntReq(const shipping::Params
 std::optional<ExpressMailIntlCertifyRequest> BuildEMIReq(const shipping::Params& p);
 std::optional<FirstClassMailIntlCertifyRequest> BuildFCIReq(const shipping::Params& p);
 
-// The shipment of an answer and the reader's error. The carrier's error
-// document and errors nested in the answer are entries of type "Error". An
-// answer whose postage cannot be read keeps its barcode and label (charges
-// 0, an entry with the reader's message, no error); one that carries neither
-// gives the reader's error, followed by transport::kMayHaveActed unless the
-// carrier refused in it.
+// The shipment of an answer with HTTP `status` and the reader's error. The
+// carrier's refusals are entries (AddRefusals). An answer whose postage
+// cannot be read keeps its barcode and label (charges 0, an entry with the
+// reader's message, no error), as one without a Postage does (charges 0,
+// shipping::NoChargeEntry); one that carries neither gives the reader's
+// error, followed by transport::kMayHaveActed unless the carrier refused in
+// it.
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntResp(std::string_view body,
-                                                                         std::string_view image_type);
+                                                                         std::string_view image_type,
+                                                                         int64_t status = 200);
 // The Express and First-Class answers are mapped alike.
-inline auto ProcessEMIResp(std::string_view body, std::string_view image_type) {
-  return ProcessIntResp(body, image_type);
+inline auto ProcessEMIResp(std::string_view body, std::string_view image_type, int64_t status = 200) {
+  return ProcessIntResp(body, image_type, status);
 }
-inline auto ProcessFCIResp(std::string_view body, std::string_view image_type) {
-  return ProcessIntResp(body, image_type);
+inline auto ProcessFCIResp(std::string_view body, std::string_view image_type, int64_t status = 200) {
+  return ProcessIntResp(body, image_type, status);
 }
 
 }  // namespace zv::usps::international

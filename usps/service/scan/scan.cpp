@@ -54,16 +54,20 @@ ScanForm Client::CreateScanForm(const SCANRequest& request) {
   }
   // Every answer but a SCAN form says why there is no form: a carrier error
   // (also one without a text), or a document of another kind, which leaves
-  // it unknown whether the carrier made one.
+  // it unknown whether the carrier made one. So does a carrier error that
+  // came with a 5xx status.
+  auto refusal = [&](USPSError e) {
+    e.Description = transport::RefusalFailure(e.Description, call.Status);
+    Errors.push_back(InlineError(e));
+  };
   if (answer->Root == "Error") {
     USPSError e = answer->Error;
     if (e.Description.empty()) e.Description = "the carrier answered an error without a description";
-    Errors.push_back(InlineError(e));
+    refusal(std::move(e));
   } else if (answer->Root != "SCANResponse") {
-    Errors.push_back(
-        UnconfirmedFailure("the answer's document element is <" + answer->Root + ">, not <SCANResponse>"));
+    Errors.push_back(UnconfirmedFailure(ForeignRoot(answer->Root, "SCANResponse")));
   } else if (!answer->Error.Description.empty()) {
-    Errors.push_back(InlineError(answer->Error));
+    refusal(answer->Error);
   } else if (answer->SCANFormImage.empty()) {
     // A form without its image cannot be handed over with the mail; with no
     // number either, nothing tells that a form was made.

@@ -89,6 +89,7 @@ EVSPriorityMailIntlCertifyResponse ParseEVSIntlResponse(std::string_view body, s
     }
     return v.has_value();
   };
+  out.HasPostage = static_cast<bool>(root.Child("Postage"));
   bool postage = read("Postage", out.Postage);
   read("TotalValue", out.TotalValue);
   bool fee = read("InsuranceFee", out.InsuranceFee);

@@ -50,6 +50,7 @@ struct EVSFirstClassMailIntlCertifyRequest : EVSIntlLabelFields {
 // number when present.
 struct EVSPriorityMailIntlCertifyResponse {
   double Postage = 0;
+  bool HasPostage = false;  // the answer carried a <Postage>
   double TotalValue = 0;
   double InsuranceFee = 0;
   bool ChargesRead = false;  // Postage and InsuranceFee both read
