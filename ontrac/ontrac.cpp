@@ -1,5 +1,6 @@
 #include "ontrac/ontrac.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -361,7 +362,7 @@ std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, s
   // does not read is a Warning, never the loss of the others' labels.
   std::vector<shipping::Error> warnings;
   bool charges_read = true;
-  const bool several = shipments.size() > 1;
+  const bool several = std::max(shipments.size(), packages_sent) > 1;
   for (size_t i = 0; i < shipments.size(); ++i) {
     const xml::Node& s = shipments[i];
     const std::string which = several ? " for package " + std::to_string(i + 1) : "";

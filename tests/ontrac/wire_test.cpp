@@ -350,13 +350,13 @@ TEST(OnTracShipments, ChargesSumEveryBookedPackage) {
   // their charges not given.
   std::string why;
   auto one = ParseShipmentResponse(
-      "<R><Shipments><Shipment><Tracking>D1</Tracking><Label>JVBERg==</Label><TotalChrg>10.50</TotalChrg></Shipment>"
-      "</Shipments></R>",
-      "1", &why, 200, 3);
+      "<R><Shipments><Shipment><Tracking>D1</Tracking><TotalChrg>10.50</TotalChrg></Shipment></Shipments></R>", "1",
+      &why, 200, 3);
   ASSERT_TRUE(one) << why;
   EXPECT_DOUBLE_EQ(one->Charges, 0);
   EXPECT_EQ(one->Packages.size(), 1u);
   const std::pair<const char*, std::string> entries[] = {
+      {"Error", "the carrier sent no label for package 1"},
       {"Error", transport::MayHaveActed("the carrier's answer holds no shipment for package 2")},
       {"Error", transport::MayHaveActed("the carrier's answer holds no shipment for package 3")},
       {"Warning", "the answer gives no charge for package 2 (TotalChrg); charges shown as 0"},
