@@ -306,10 +306,12 @@ std::optional<NonContractShipmentInfo> ReadNonContractShipmentInfo(std::string_v
   return info;
 }
 
-std::optional<double> ReadReceiptCharge(std::string_view body, std::string* error) {
+std::optional<double> ReadReceiptCharge(std::string_view body, std::string* error, bool* given) {
   auto doc = ParseBody(body, error);
   if (!doc) return std::nullopt;
-  return Decimal(doc->Root().Path("cc-receipt-details/charge-amount"), error);
+  const xml::Node amount = doc->Root().Path(kReceiptCharge);
+  if (given) *given = amount.exists();
+  return Decimal(amount, error);
 }
 
 namespace {
@@ -388,8 +390,11 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
   s.ShipmentId = info.ShipmentId;
   s.Charges = 0;
   std::set<std::string> labelled;
-  bool label_link = false;
-  for (const Link& link : info.Links) label_link = label_link || link.Rel == "label";
+  bool label_link = false, receipt_link = false;
+  for (const Link& link : info.Links) {
+    label_link = label_link || link.Rel == "label";
+    receipt_link = receipt_link || link.Rel == "receipt";
+  }
   for (const Link& link : fetched) {
     if (link.MediaType == kNCShipmentMediaType) {
       shipping::Transaction t;
@@ -420,7 +425,9 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
                           ""});
     } else if (link.Rel == "receipt") {
       std::string why;
-      auto charge = ReadReceiptCharge(link.Contents, &why);
+      bool given = false;
+      auto charge = ReadReceiptCharge(link.Contents, &why, &given);
+      if (charge && !given) s.Errors.push_back(shipping::NoChargeEntry("the shipment", kReceiptCharge, "charges"));
       if (!charge) {
         log::Line("canada: cannot read the receipt at " + LinkForLog(link.Href) + ": " + ForLog(why));
         s.Errors.push_back({"",
@@ -442,6 +449,8 @@ shipping::Shipment AssembleShipment(const NonContractShipmentInfo& info, const s
   // shipment either.
   if (!label_link && (!info.ShipmentId.empty() || !info.TrackingPin.empty()))
     s.Errors.push_back({"", std::string(kNoLabelSent), ""});
+  // Without a receipt the answer gives no charge at all.
+  if (!receipt_link) s.Errors.push_back(shipping::NoChargeEntry("the shipment", "receipt link", "charges"));
   for (const Link& link : skipped) {
     if (link.Rel == "label") continue;  // said above
     shipping::Error e;

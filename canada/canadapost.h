@@ -132,9 +132,11 @@ struct NonContractShipmentInfo {
 };
 // The root must be <non-contract-shipment-info> in the ncshipment namespace.
 std::optional<NonContractShipmentInfo> ReadNonContractShipmentInfo(std::string_view body, std::string* error);
-// The card charge of a receipt (root of any name): cc-receipt-details >
-// charge-amount; 0 when absent; nullopt with the reason when unreadable.
-std::optional<double> ReadReceiptCharge(std::string_view body, std::string* error);
+// Where a receipt (root of any name) gives the card charge.
+inline constexpr std::string_view kReceiptCharge = "cc-receipt-details/charge-amount";
+// The card charge of a receipt; 0 when absent (*given then false); nullopt
+// with the reason when unreadable.
+std::optional<double> ReadReceiptCharge(std::string_view body, std::string* error, bool* given = nullptr);
 
 // The entry of a shipment whose answer links no label.
 inline constexpr std::string_view kNoLabelSent = shipping::kSentNoLabel;
@@ -158,7 +160,9 @@ std::vector<Link> FetchLinks(const std::vector<Link>& links, const shipping::Par
 // (not when the carrier's answer to the fetch was not a 2xx), receipts set
 // the charges (not from a refused fetch; a receipt that could not be
 // fetched or read adds an entry "the charge could not be read: ...", the
-// link named by scheme, host and path only). An answer that links no label
+// link named by scheme, host and path only; a receipt without its charge,
+// or an answer without a receipt link, adds shipping::NoChargeEntry, the
+// charges shown as 0). An answer that links no label
 // adds kNoLabelSent. A label link of the answer that gave no label adds an
 // entry, so a created (and paid) shipment never loses
 // its label without a word; so does every other link that was `skipped`

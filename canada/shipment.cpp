@@ -26,9 +26,12 @@ shipping::OpResult Carrier::SubmitShipment() {
   auto info = ReadNonContractShipmentInfo(ex.Body, &why);
   if (!info) {
     // The carrier's messages refuse the shipment; any other answer leaves
-    // it unknown.
+    // it unknown, and so does a refusal answered with a 5xx status (its
+    // last message says so).
     shipping::Shipment s;
     s.Errors = std::move(messages);
+    if (!s.Errors.empty())
+      s.Errors.back().Description = transport::RefusalFailure(s.Errors.back().Description, ex.Status);
     if (!is_messages) {
       shipping::Error e = UnreadableAnswer("non-contract-shipment-info", ex, why);
       e.Description = transport::MayHaveActed(e.Description);

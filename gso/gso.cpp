@@ -139,6 +139,8 @@ shipping::Shipment MapShipment(const gsows::Reply<gsows::SubmitShipmentResponse>
         {"", transport::MayHaveActed("the carrier's answer holds neither a tracking number nor a label"), "Error"});
   else if (!refused && pkg.Label.empty())
     out.Errors.push_back({"", std::string(shipping::kSentNoLabel), "Error"});
+  if (!refused && !a.ChargeGiven)
+    out.Errors.push_back(shipping::NoChargeEntry("the shipment", "ShipmentCharges/TotalCharge", "charges"));
   for (const std::string& why : a.Unreadable) out.Errors.push_back({"", why, "Warning"});
   out.Packages.push_back(std::move(pkg));
   return out;

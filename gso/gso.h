@@ -11,6 +11,7 @@
 #include "helpers/helpers.h"
 #include "shipping/records.h"
 #include "shipping/request.h"
+#include "transport/http.h"
 
 namespace zv::gso {
 
@@ -31,7 +32,8 @@ gsows::VoidShipment BuildVoidRequest(const shipping::Params& p);
 enum class Changes { kNo, kYes };
 
 // The entries of a call: the call's failure, else the answer's non-zero
-// Result code ({"1", Message, "Error"}).
+// Result code ({"1", Message, "Error"}). A change refused with a 5xx status
+// may still have been made (transport::RefusalFailure).
 template <class R>
 void AddCallErrors(const gsows::Reply<R>& reply, shipping::List<shipping::Error>& errors,
                    Changes changes = Changes::kNo) {
@@ -39,8 +41,11 @@ void AddCallErrors(const gsows::Reply<R>& reply, shipping::List<shipping::Error>
     errors.push_back({"", changes == Changes::kYes ? reply.Err->ChangeText() : reply.Err->Message, "Error"});
     return;
   }
-  if (reply.Response && reply.Response->Result && reply.Response->Result->Code != 0)
-    errors.push_back({"1", reply.Response->Result->Message, "Error"});
+  if (reply.Response && reply.Response->Result && reply.Response->Result->Code != 0) {
+    const std::string& message = reply.Response->Result->Message;
+    errors.push_back(
+        {"1", changes == Changes::kYes ? transport::RefusalFailure(message, reply.Status) : message, "Error"});
+  }
 }
 
 shipping::Rates MapRates(const gsows::Reply<gsows::GetShippingRatesAndTimesResponse>& reply);

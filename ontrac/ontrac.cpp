@@ -1,5 +1,6 @@
 #include "ontrac/ontrac.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -233,7 +234,8 @@ xml::Element BuildPickupRequest(const shipping::Params& p, std::string_view toda
   return r;
 }
 
-std::optional<shipping::PickupCreateResponse> ParsePickupResponse(std::string_view body, std::string* error) {
+std::optional<shipping::PickupCreateResponse> ParsePickupResponse(std::string_view body, std::string* error,
+                                                                  int64_t status) {
   auto doc = ParseXML(body, error);
   if (!doc) return std::nullopt;
   xml::Node root = doc->Root();
@@ -243,7 +245,7 @@ std::optional<shipping::PickupCreateResponse> ParsePickupResponse(std::string_vi
   }
   shipping::PickupCreateResponse out;
   std::string err = root.Text("Error");
-  if (!err.empty()) out.Errors.push_back(CarrierError(err));
+  if (!err.empty()) out.Errors.push_back(CarrierError(transport::RefusalFailure(err, status)));
   out.PickupId = root.Text("Tracking");
   // Neither a pickup number nor the carrier's reason: nothing confirms the
   // pickup, and nothing says it was not booked.
@@ -341,7 +343,8 @@ std::string LabelFormat(std::string_view image_type) {
 }
 
 std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, std::string_view image_type,
-                                                        std::string* error) {
+                                                        std::string* error, int64_t status,
+                                                        size_t packages_sent) {
   auto doc = ParseXML(body, error);
   if (!doc) return std::nullopt;
   xml::Node root = doc->Root();
@@ -351,28 +354,45 @@ std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, s
   shipping::Shipment out;
   std::string top = root.Text("Error");
   if (!top.empty()) out.Errors.push_back(CarrierError(top));
+  // The carrier's own refusal texts: the last of them carries the answer's
+  // status (see RefusalFailure).
+  std::optional<size_t> last_refusal;
+  if (!top.empty()) last_refusal = 0;
   // The shipments are booked whatever else their answer holds: a field that
   // does not read is a Warning, never the loss of the others' labels.
-  std::vector<std::string> unreadable;
+  std::vector<shipping::Error> warnings;
   bool charges_read = true;
-  const bool several = shipments.size() > 1;
+  const bool several = std::max(shipments.size(), packages_sent) > 1;
   for (size_t i = 0; i < shipments.size(); ++i) {
     const xml::Node& s = shipments[i];
     const std::string which = several ? " for package " + std::to_string(i + 1) : "";
     for (std::string& why : UnreadableNumbers(s, {"BilledWeight", "FuelChrg", "ServiceChrg", "TariffChrg"},
                                               {"TransitDays"}))
-      unreadable.push_back(why + which);
+      warnings.push_back(Warning(why + which));
     std::string err = s.Text("Error");
-    if (!err.empty()) out.Errors.push_back(CarrierError(err));
+    if (!err.empty()) {
+      last_refusal = out.Errors.size();
+      out.Errors.push_back(CarrierError(err));
+    }
     std::string tracking = s.Text("Tracking");
     out.TrackingNumber = tracking;
     out.ShipmentId = tracking;
+    // A package the carrier refused has no charge to give; every other one
+    // must give its own, or the sum is not known.
+    const bool refused = !err.empty() || (tracking.empty() && !top.empty());
+    const xml::Node charge_node = s.Child("TotalChrg");
     std::string why;
-    if (auto charge = Decimal(s.Child("TotalChrg"), &why)) {
+    if (!charge_node.exists()) {
+      if (!refused) {
+        charges_read = false;
+        warnings.push_back(shipping::NoChargeEntry(several ? "package " + std::to_string(i + 1) : "the shipment",
+                                                   "TotalChrg", "charges"));
+      }
+    } else if (auto charge = Decimal(charge_node, &why)) {
       out.Charges += *charge;
     } else {
       charges_read = false;
-      unreadable.push_back(why + which + "; charges are not known and shown as 0");
+      warnings.push_back(Warning(why + which + "; charges are not known and shown as 0"));
     }
     shipping::ShipmentPackage pkg;
     pkg.TrackingNumber = tracking;
@@ -389,11 +409,22 @@ std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, s
     }
     out.Packages.push_back(std::move(pkg));
   }
+  // Each package sent is booked as its own shipment: one the answer does
+  // not hold is not confirmed, and its charge is not given.
+  if (top.empty() && !shipments.empty())
+    for (size_t i = shipments.size(); i < packages_sent; ++i) {
+      out.Errors.push_back(CarrierError(
+          transport::MayHaveActed("the carrier's answer holds no shipment for package " + std::to_string(i + 1))));
+      warnings.push_back(shipping::NoChargeEntry("package " + std::to_string(i + 1), "TotalChrg", "charges"));
+      charges_read = false;
+    }
   if (!charges_read) out.Charges = 0;
+  if (last_refusal)
+    out.Errors[*last_refusal].Description = transport::RefusalFailure(out.Errors[*last_refusal].Description, status);
   if (out.Packages.empty() && out.Errors.empty())
     out.Errors.push_back(CarrierError(transport::MayHaveActed("the carrier's answer holds no shipment (document element <" +
                                                               root.Name() + ">)")));
-  for (std::string& why : unreadable) out.Errors.push_back(Warning(std::move(why)));
+  for (shipping::Error& w : warnings) out.Errors.push_back(std::move(w));
   return out;
 }
 
@@ -519,6 +550,7 @@ CallResult Call(std::string_view method, const std::string& url, const std::stri
   CallResult out;
   out.Error = answer.Error;
   out.RequestSent = answer.RequestSent;
+  out.Status = answer.StatusCode;
   out.Body = answer.Body;
   out.Transaction = transport::MakeTransaction(transport::MaskQueryValue(url, "pw"), http.Body, answer);
   out.Transaction.StatusCode = 0;

@@ -72,7 +72,10 @@ std::optional<shipping::Rates> ParseRateResponse(std::string_view body, std::str
 
 // The OnTracPickupRequest element; `today` is the local date YYYY-MM-DD.
 xml::Element BuildPickupRequest(const shipping::Params& p, std::string_view today);
-std::optional<shipping::PickupCreateResponse> ParsePickupResponse(std::string_view body, std::string* error);
+// The carrier's Error text answered with a 5xx `status` leaves the booking
+// open (transport::RefusalFailure).
+std::optional<shipping::PickupCreateResponse> ParsePickupResponse(std::string_view body, std::string* error,
+                                                                  int64_t status = 200);
 
 // ---- Shipments and tracking ----
 
@@ -93,11 +96,18 @@ std::string LabelToBase64(std::string_view label);
 std::string LabelFormat(std::string_view image_type);
 // Reads a shipment answer; nullopt with *error set only when it is not XML.
 // Every booked package is kept: a number field that does not read is a
-// "Warning" entry (an unreadable TotalChrg leaves charges at 0), and a
-// package without its label or tracking number, where the carrier gives no
-// reason, is an entry.
+// "Warning" entry, and a package without its label or tracking number, where
+// the carrier gives no reason, is an entry. Charges are the sum of every
+// package's TotalChrg: one that is absent (from a package not refused) or
+// unreadable leaves charges at 0 beside an entry, never a partial sum. The
+// last of the carrier's Error texts, answered with a 5xx `status`, leaves
+// the booking open (transport::RefusalFailure). Each of the
+// `packages_sent` the answer holds no shipment for (unless the carrier gives
+// its reason at the top) is an entry with the may-have-acted text, and
+// leaves charges at 0.
 std::optional<shipping::Shipment> ParseShipmentResponse(std::string_view body, std::string_view image_type,
-                                                        std::string* error);
+                                                        std::string* error, int64_t status = 200,
+                                                        size_t packages_sent = 0);
 // The tracking URL for a tracking number.
 std::string BuildTrackURL(const shipping::Params& p);
 // Lower-cases and upper-cases the first letter of every word.
@@ -109,6 +119,7 @@ std::optional<shipping::TrackResponse> ParseTrackResponse(std::string_view body,
 struct CallResult {
   std::string Error;         // transport failure
   bool RequestSent = false;  // the request reached an open connection
+  int64_t Status = 0;        // the answer's HTTP status
   std::string Body;
   // URL with "pw" masked, status 0; on a transport failure the response is
   // the part of the answer that arrived. Read-only operations record it only

@@ -19,7 +19,7 @@ shipping::OpResult Carrier::CreatePickup() {
     return result;
   }
   std::string why;
-  auto answer = ParsePickupResponse(call.Body, &why);
+  auto answer = ParsePickupResponse(call.Body, &why, call.Status);
   if (!answer) {
     result.Err = transport::MayHaveActed(why);
     return result;

@@ -24,7 +24,7 @@ shipping::OpResult Carrier::SubmitShipment() {
     return result;
   }
   std::string why;
-  auto answer = ParseShipmentResponse(call.Body, p.ImageType, &why);
+  auto answer = ParseShipmentResponse(call.Body, p.ImageType, &why, call.Status, p.Packages.size());
   if (!answer) {
     result.Err = transport::MayHaveActed(why);
     return result;

@@ -75,13 +75,23 @@ shipping::Rates MapFullEstimate(const GetFullEstimateResponseContainer& answer) 
     r.Currency = std::string(kCurrency);
     r.EstDeliveryTime = s.ExpectedDeliveryDate;
     r.DeliveryDays = s.EstimatedTransitDays;
-    auto detail = [&](double amount, const std::string& type) {
+    // Every part of the price is listed; one whose amount the answer does
+    // not give is shown as 0 and said.
+    auto detail = [&](double amount, const std::string& type, bool given, const std::string& what,
+                      std::string_view element) {
       r.RateDetail.push_back({amount, std::string(kCurrency), type});
+      if (!given)
+        out.Errors.push_back(shipping::NoChargeEntry(what + " of " + s.ServiceID, element, "its rate_detail amount"));
     };
-    detail(s.BasePrice, "BasePrice");
-    for (const Charge& c : s.Surcharges) detail(c.Amount, c.Type);
-    for (const Charge& c : s.Taxes) detail(c.Amount, c.Type);
-    for (const OptionPrice& o : s.OptionPrices) detail(o.Amount, o.ID);
+    auto named = [](const std::string& name, const char* kind) {
+      return name.empty() ? std::string("a ") + kind : "the " + name + " " + kind;
+    };
+    detail(s.BasePrice, "BasePrice", s.BasePriceGiven, "the base price", "BasePrice");
+    for (const Charge& c : s.Surcharges)
+      detail(c.Amount, c.Type, c.AmountGiven, named(c.Type, "surcharge"), "Surcharge/Amount");
+    for (const Charge& c : s.Taxes) detail(c.Amount, c.Type, c.AmountGiven, named(c.Type, "tax"), "Tax/Amount");
+    for (const OptionPrice& o : s.OptionPrices)
+      detail(o.Amount, o.ID, o.AmountGiven, named(o.ID, "option"), "OptionPrice/Amount");
     out.Rates.push_back(std::move(r));
   }
   if (!unpriced.empty()) out.Errors.push_back(shipping::UnpricedServicesEntry(unpriced));

@@ -241,6 +241,7 @@ std::optional<CallError> SOAPClient::DecodeAnswer(const transport::HttpResponse&
   // Failures after the request went out leave the carrier's action
   // unknown; only a fault is a plain answer.
   auto unconfirmed = [](std::string message) { return CallError{std::move(message), std::nullopt, true}; };
+  last_status_ = resp.ok() ? resp.StatusCode : 0;
   if (!resp.ok()) {
     last_response_ = resp.PartialBody;  // this exchange's, never an earlier answer
     return CallError{resp.Error, std::nullopt, resp.RequestSent};

@@ -135,6 +135,8 @@ class SOAPClient {
   // The last answer body that was not empty (or the part that arrived of
   // an answer cut off).
   const std::string& LastResponse() const { return last_response_; }
+  // The HTTP status of the last answer (0 when none arrived).
+  int64_t LastStatus() const { return last_status_; }
   // The last exchange as recorded: LastRequest, LastResponse, url, status 0
   // (not examined) and the time the call took.
   shipping::Transaction LastTransaction(std::chrono::nanoseconds took) const;
@@ -157,6 +159,7 @@ class SOAPClient {
   std::string MaskBody(std::string text) const;
   std::string last_request_;
   std::string last_response_;
+  int64_t last_status_ = 0;
   const SOAPProfile* profile_;
 };
 

@@ -42,6 +42,7 @@ Reply<Response> Invoke(soap::SOAPClient& client, std::string_view operation, con
   Reply<Response> out;
   if (err) out.Err = std::move(err);
   else out.Response = std::move(response);
+  out.Status = client.LastStatus();
   return out;
 }
 
@@ -127,6 +128,7 @@ std::optional<std::string> SubmitShipmentResponse::Decode(const xml::Node& conte
   out.Decoded = true;
   xml::Node result = C(content, "SubmitShipmentResult");
   out.TrackingNumber = C(C(result, "SubmitShipmentInfo"), "TrackingNumber").Text();
+  out.ChargeGiven = ChargeNode(result).exists();
   if (auto e = ReadCharge(result, out.TotalCharge)) {
     out.TotalCharge = 0;
     out.Unreadable.push_back(*e + "; charges are not known and shown as 0");
@@ -180,6 +182,7 @@ Reply<OtherResponse> GSOWebServiceSoap::Other(std::string_view operation, const 
   Reply<OtherResponse> out;
   if (err) out.Err = std::move(err);
   else out.Response = std::move(response);
+  out.Status = Client.LastStatus();
   return out;
 }
 

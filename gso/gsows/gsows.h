@@ -96,6 +96,7 @@ struct SubmitShipmentResponse {
   bool Decoded = false;
   std::string TrackingNumber;  // SubmitShipmentInfo > TrackingNumber
   double TotalCharge = 0;      // ShipmentCharges > TotalCharge
+  bool ChargeGiven = false;    // that element is present
   std::string Paper, Thermal;  // Label
   std::optional<gsows::Result> Result;
   std::vector<std::string> Unreadable;
@@ -126,6 +127,7 @@ template <class R>
 struct Reply {
   std::optional<R> Response;  // set when the call succeeded
   std::optional<soap::CallError> Err;
+  int64_t Status = 0;  // the answer's HTTP status (0 when none arrived)
 };
 
 class GSOWebServiceSoap {

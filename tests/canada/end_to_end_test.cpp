@@ -368,6 +368,8 @@ TEST_F(CanadaEndToEnd, ShipmentAnswers) {
   };
   const Case cases[] = {
       {"carrier messages", A(400, Fixture("rate_error_aa004.xml")), 200, "AA004", "You cannot mail", false},
+      {"carrier messages with a 5xx status", A(503, Fixture("rate_error_aa004.xml")), 200, "AA004",
+       "You cannot mail on behalf of the requested customer.; the carrier may have acted", true},
       {"a contract shipment answer", A(200, Fixture("shipment_info_contract.xml")), 200, "",
        "not a non-contract-shipment-info", true},
       {"HTML page", A(500, "", mock::Fault::kHtmlError), 200, "", "(HTTP 500)", true},
@@ -398,6 +400,15 @@ TEST_F(CanadaEndToEnd, ShipmentAnswers) {
     EXPECT_NE(entry.find(c.description), std::string::npos) << last_;
     EXPECT_EQ(entry.ends_with(transport::kMayHaveActed), c.may_have_acted) << entry;
   }
+  // Several messages with a 5xx status: the text follows the last of them.
+  test_.Clear();
+  test_.Enqueue(A(502, "<messages xmlns=\"http://www.canadapost.ca/ws/messages\"><message><code>1</code>"
+                       "<description>first</description></message><message><code>2</code>"
+                       "<description>second</description></message></messages>"));
+  auto two = Run("submitshipment", kShipmentParams);
+  ASSERT_EQ(two["data"]["errors"].Size(), 2u) << last_;
+  EXPECT_STREQ(two["data"]["errors"][0]["description"].GetString(), "first");
+  EXPECT_EQ(two["data"]["errors"][1]["description"].GetString(), transport::MayHaveActed("second"));
   // The part of a cut-off answer that arrived is kept in the transaction.
   test_.Clear();
   test_.Enqueue(A(200, Fixture("ncshipment_info.xml"), mock::Fault::kCloseMidBody));
@@ -430,6 +441,7 @@ TEST_F(CanadaEndToEnd, ALabelLinkNotAnsweredWithItsLabel) {
     test_.SetHandler([&](const mock::RecordedRequest& r) -> mock::Answer {
       if (r.Method == "POST") return A(200, body);
       if (r.Path == "/ers/artifact/c70da5ed5a0d2c32/20238/0") return c.label;
+      if (r.Path.ends_with("/receipt")) return A(200, Fixture("ncshipment_receipt.xml"));
       return A(200, "<non-contract-shipment-details/>");
     });
     auto d = Run("submitshipment", kShipmentParams);

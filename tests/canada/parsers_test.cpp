@@ -217,7 +217,16 @@ TEST(CanadaAnswers, Receipts) {
                                      &why)
                        .value_or(-1),
                    12.34);
-  EXPECT_DOUBLE_EQ(ReadReceiptCharge("<receipt/>", &why).value_or(-1), 0);
+  // A receipt without the card charge reads as 0, and says it gave none.
+  for (const char* none : {"<receipt/>", "<r><supplier-account-receipt-details/></r>",
+                           "<r><cc-receipt-details><card-type>VIS</card-type></cc-receipt-details></r>"}) {
+    bool given = true;
+    EXPECT_DOUBLE_EQ(ReadReceiptCharge(none, &why, &given).value_or(-1), 0) << none;
+    EXPECT_FALSE(given) << none;
+  }
+  bool given = false;
+  ASSERT_TRUE(ReadReceiptCharge(Fixture("ncshipment_receipt.xml"), &why, &given));
+  EXPECT_TRUE(given);
   EXPECT_FALSE(ReadReceiptCharge("", &why));
   EXPECT_FALSE(ReadReceiptCharge("<r><cc-receipt-details><charge-amount>x</charge-amount></cc-receipt-details></r>",
                                  &why));
@@ -321,12 +330,16 @@ TEST(CanadaShipment, LabelsThatCouldNotBeFetchedAreSaid) {
       << s.Errors[1].Description;
   EXPECT_NE(logs.find("cannot read the receipt at https://h/r2"), std::string::npos) << logs;
 
-  // Only a self link: nothing fetched, and no label sent.
+  // Only a self link: nothing fetched, no label sent, and no charge given.
   info.Links = {L("self", "https://h/self", std::string(kNCShipmentMediaType), "")};
   shipping::List<shipping::Transaction> none;
   s = AssembleShipment(info, {}, {}, none);
-  ASSERT_EQ(s.Errors.size(), 1u);
+  ASSERT_EQ(s.Errors.size(), 2u);
   EXPECT_EQ(s.Errors[0].Description, "the carrier sent no label");
+  EXPECT_EQ(s.Errors[1].Description,
+            "the answer gives no charge for the shipment (receipt link); charges shown as 0");
+  EXPECT_EQ(s.Errors[1].Type, "Warning");
+  EXPECT_DOUBLE_EQ(s.Charges, 0);
   EXPECT_TRUE(s.Packages.empty());
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(s.TrackingNumber, "P1");
@@ -335,7 +348,8 @@ TEST(CanadaShipment, LabelsThatCouldNotBeFetchedAreSaid) {
 TEST(CanadaShipment, AnErrorPageIsNoLabel) {
   NonContractShipmentInfo info;
   info.TrackingPin = "P2";
-  info.Links = {L("label", "https://h/label", "application/pdf", "")};
+  const std::string receipt = "<r><cc-receipt-details><charge-amount>5</charge-amount></cc-receipt-details></r>";
+  info.Links = {L("label", "https://h/label", "application/pdf", ""), L("receipt", "https://h/receipt", "text/xml", "")};
   Link page = L("label", "https://h/label", "application/pdf", "<html><body>500 Internal Server Error</body></html>");
   page.Status = 500;
   Link pdf = L("label", "https://h/label", "application/pdf", "%PDF-1.4");
@@ -349,7 +363,8 @@ TEST(CanadaShipment, AnErrorPageIsNoLabel) {
   for (const Case& c : {Case{"error page", page, 0, 1}, Case{"label", pdf, 1, 0}}) {
     shipping::List<shipping::Transaction> txns;
     log::CaptureForTest(true);
-    shipping::Shipment s = AssembleShipment(info, {c.fetched}, {}, txns);
+    shipping::Shipment s = AssembleShipment(info, {c.fetched, L("receipt", "https://h/receipt", "text/xml", receipt)},
+                                            {}, txns);
     const std::string logs = log::CapturedForTest();
     log::CaptureForTest(false);
     EXPECT_EQ(s.Packages.size(), c.packages) << c.name;
@@ -369,6 +384,47 @@ TEST(CanadaShipment, ALaterReceiptOverwritesTheEarlier) {
       {}, txns);
   EXPECT_DOUBLE_EQ(s.Charges, 12.34);
   EXPECT_TRUE(txns.empty());  // not of the shipment media type
+}
+
+// A receipt that gives no card charge (a supplier-account receipt) leaves
+// charges at 0 and says so; the charge a receipt does give is read.
+TEST(CanadaShipment, AReceiptWithoutItsChargeIsSaid) {
+  NonContractShipmentInfo info;
+  info.ShipmentId = "S1";
+  info.TrackingPin = "P1";
+  info.Links = {L("label", "https://h/label", "application/pdf", ""), L("receipt", "https://h/receipt", "text/xml", "")};
+  const std::string no_charge = "the answer gives no charge for the shipment (cc-receipt-details/charge-amount); "
+                                "charges shown as 0";
+  struct Case {
+    const char* name;
+    std::string receipt;
+    double charges;
+    std::string entry;  // "" for none
+  } cases[] = {
+      {"card charge", "<r><cc-receipt-details><charge-amount>12.34</charge-amount></cc-receipt-details></r>", 12.34, ""},
+      {"supplier account", "<non-contract-shipment-receipt><supplier-account-receipt-details/>"
+                           "</non-contract-shipment-receipt>", 0, no_charge},
+      {"card details without the amount", "<r><cc-receipt-details><currency>CAD</currency></cc-receipt-details></r>", 0,
+       no_charge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Link label = L("label", "https://h/label", "application/pdf", "%PDF-1.4");
+    label.Status = 200;
+    Link receipt = L("receipt", "https://h/receipt", "text/xml", c.receipt);
+    receipt.Status = 200;
+    shipping::List<shipping::Transaction> txns;
+    shipping::Shipment s = AssembleShipment(info, {label, receipt}, {}, txns);
+    EXPECT_EQ(s.Packages.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.Charges, c.charges);
+    if (c.entry.empty()) {
+      EXPECT_TRUE(s.Errors.empty());
+      continue;
+    }
+    ASSERT_EQ(s.Errors.size(), 1u);
+    EXPECT_EQ(s.Errors[0].Description, c.entry);
+    EXPECT_EQ(s.Errors[0].Type, "Warning");
+  }
 }
 
 }  // namespace

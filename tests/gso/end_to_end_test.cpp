@@ -11,6 +11,7 @@
 #include "helpers/log.h"
 #include "tests/mock/mock_carrier.h"
 #include "tests/support/e2e.h"
+#include "transport/http.h"
 
 namespace zv::gso {
 namespace {
@@ -165,6 +166,24 @@ TEST_F(GsoEndToEnd, ChangesThatMayHaveBeenMadeSaySo) {
         << last_;
   }
   EXPECT_EQ(mock_.Requests().size(), 2u);
+}
+
+// A shipment or void the carrier refuses with a 5xx status may still have
+// been made; the same refusal with a 4xx status is plain.
+TEST_F(GsoEndToEnd, RefusalsWithA5xxStatusLeaveTheChangeOpen) {
+  const std::string refusal = "<Result><Code>4</Code><Message>Try again later</Message></Result>";
+  for (const char* action : {"submitshipment", "voidshipment"}) {
+    const std::string op = std::string(action) == "submitshipment" ? "SubmitShipment" : "VoidShipment";
+    for (int status : {503, 400}) {
+      SCOPED_TRACE(std::string(action) + " " + std::to_string(status));
+      mock_.Enqueue(status, ResultAnswer(op, refusal));
+      auto d = Run(action, std::string("{") + kCreds + R"(,"shipment_id":"GSO9"})");
+      ASSERT_EQ(Code(d), 200) << last_;
+      ASSERT_EQ(d["data"]["errors"].Size(), 1u) << last_;
+      EXPECT_EQ(d["data"]["errors"][0]["description"].GetString(),
+                status == 503 ? transport::MayHaveActed("Try again later") : std::string("Try again later"));
+    }
+  }
 }
 
 TEST_F(GsoEndToEnd, TrackSendsNoCredentials) {

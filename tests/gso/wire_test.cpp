@@ -30,6 +30,7 @@ gsows::Reply<R> Replay(const std::string& body, int status = 200) {
   gsows::Reply<R> out;
   if (err) out.Err = err;
   else out.Response = response;
+  out.Status = client.LastStatus();
   return out;
 }
 
@@ -322,6 +323,10 @@ TEST(GsoAnswers, ShipmentsWithMissingOrUnreadableFields) {
        "GSO123", false, 15.5, {{"Error", "the carrier sent no label"}}},
       {"neither number nor label", answer(charge("15.50") + ok), "", false, 15.5,
        {{"Error", "the carrier's answer holds neither a tracking number nor a label" + may_have_acted}}},
+      {"no charge", answer(number + label + ok), "GSO123", true, 0,
+       {{"Warning", "the answer gives no charge for the shipment (ShipmentCharges/TotalCharge); charges shown as 0"}}},
+      {"no total in the charges", answer(number + "<ShipmentCharges/>" + label + ok), "GSO123", true, 0,
+       {{"Warning", "the answer gives no charge for the shipment (ShipmentCharges/TotalCharge); charges shown as 0"}}},
       {"the carrier's code stands alone", answer("<Result><Code>4</Code><Message>Bad zip</Message></Result>"), "",
        false, 0, {{"Error", "Bad zip"}}},
   };
@@ -372,6 +377,41 @@ TEST(GsoAnswers, ShipmentsWithMissingOrUnreadableFields) {
 std::string ResultAnswer(const std::string& op, const std::string& result) {
   return Envelope("<" + op + "Response xmlns=\"" + kNS + "\"><" + op + "Result>" + result + "</" + op + "Result></" + op +
                   "Response>");
+}
+
+// The carrier's refusal of a shipment or a void answered with a 5xx status
+// leaves the change open; with a 2xx or 4xx status it stays plain. A fault
+// keeps its own rule whatever the status.
+TEST(GsoAnswers, RefusalsWithA5xxStatus) {
+  const std::string may_have_acted = "; the carrier may have acted on it; check before sending again";
+  const std::string refusal = "<Result><Code>4</Code><Message>Service unavailable</Message></Result>";
+  const std::string fault = Envelope("<soap:Fault><faultcode>c</faultcode><faultstring>Bad</faultstring></soap:Fault>");
+  struct Case {
+    int status;
+    std::string shipment, voided;
+  } cases[] = {
+      {200, "Service unavailable", "Service unavailable"},
+      {400, "Service unavailable", "Service unavailable"},
+      {500, "Service unavailable" + may_have_acted, "Service unavailable" + may_have_acted},
+      {504, "Service unavailable" + may_have_acted, "Service unavailable" + may_have_acted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    auto s = MapShipment(Replay<gsows::SubmitShipmentResponse>(ResultAnswer("SubmitShipment", refusal), c.status));
+    ASSERT_EQ(s.Errors.size(), 1u);
+    EXPECT_EQ(s.Errors[0].Description, c.shipment);
+    auto v = MapVoid(Replay<gsows::VoidShipmentResponse>(ResultAnswer("VoidShipment", refusal), c.status));
+    ASSERT_EQ(v.Errors.size(), 1u);
+    EXPECT_EQ(v.Errors[0].Description, c.voided);
+    EXPECT_EQ(v.Status, "");
+    auto f = MapVoid(Replay<gsows::VoidShipmentResponse>(fault, c.status));
+    ASSERT_EQ(f.Errors.size(), 1u);
+    EXPECT_EQ(f.Errors[0].Description, "Bad");
+  }
+  // Tracking changes nothing: its refusal is plain whatever the status.
+  auto t = MapTrack(Replay<gsows::TrackShipmentResponse>(ResultAnswer("TrackShipment", refusal), 503));
+  ASSERT_EQ(t.Errors.size(), 1u);
+  EXPECT_EQ(t.Errors[0].Description, "Service unavailable");
 }
 
 TEST(GsoAnswers, TrackAndVoid) {

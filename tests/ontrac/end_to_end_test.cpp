@@ -196,6 +196,42 @@ TEST_F(OnTracEndToEnd, BookingsThatMayHaveBeenMadeSaySo) {
   EXPECT_EQ(mock_.Requests().size(), 5u);
 }
 
+// The carrier's refusal of a booking answered with a 5xx status says nothing
+// of whether the booking was made: its last text says the carrier may have
+// acted. The same texts with a 2xx or 4xx status stay plain refusals.
+TEST_F(OnTracEndToEnd, RefusalsWithA5xxStatusLeaveTheBookingOpen) {
+  const std::string may_have_acted = "; the carrier may have acted on it; check before sending again";
+  const std::string shipment =
+      "<OnTracShipmentResponse><Shipments><Shipment><Tracking/><Error>Bad zip</Error></Shipment></Shipments>"
+      "<Error>Gateway timeout</Error></OnTracShipmentResponse>";
+  const std::string pickup = "<OnTracPickupResponse><Tracking/><Error>Gateway timeout</Error></OnTracPickupResponse>";
+  struct Case {
+    const char* action;
+    int status;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"submitshipment", 504, {"Gateway timeout", "Bad zip" + may_have_acted}},
+      {"submitshipment", 500, {"Gateway timeout", "Bad zip" + may_have_acted}},
+      {"submitshipment", 400, {"Gateway timeout", "Bad zip"}},
+      {"submitshipment", 200, {"Gateway timeout", "Bad zip"}},
+      {"createpickup", 503, {"Gateway timeout" + may_have_acted}},
+      {"createpickup", 404, {"Gateway timeout"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.status));
+    mock_.Enqueue(c.status, c.action == std::string("createpickup") ? pickup : shipment);
+    auto d = Run(c.action, R"({"debug":true,"debug_mode":true,"account_number":"41","password":"S3cr3t",)"
+                           R"("packages":[{"weight":1}]})");
+    ASSERT_EQ(Code(d), 200) << last_;
+    const auto& errors = d["data"]["errors"];
+    ASSERT_EQ(errors.Size(), c.entries.size()) << last_;
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_EQ(errors[i]["description"].GetString(), c.entries[i]);
+      EXPECT_STREQ(errors[i]["type"].GetString(), "Error");
+    }
+  }
+}
+
 TEST_F(OnTracEndToEnd, PickupPostsTodayAndReadsTheAnswer) {
   mock_.Enqueue(200, "<OnTracPickupResponse><Tracking>P77</Tracking><Error/></OnTracPickupResponse>");
   auto d = Run("createpickup", R"({"account_number":"41","password":"S3cr3t","pickup_date":"2001-01-01","test":true,)"

@@ -5,6 +5,7 @@
 
 #include "helpers/base64.h"
 #include "ontrac/ontrac.h"
+#include "transport/http.h"
 
 namespace zv::ontrac {
 namespace {
@@ -313,6 +314,67 @@ TEST(OnTracShipments, ThreeAnswerShipments) {
   EXPECT_EQ(s->Errors.size(), 2u);
 }
 
+// The charges of several packages are their sum only when every booked
+// package gives its own; a package the carrier refused adds nothing.
+TEST(OnTracShipments, ChargesSumEveryBookedPackage) {
+  auto answer = [](const std::string& second) {
+    return "<OnTracShipmentResponse><Shipments><Shipment><Tracking>D1</Tracking><Label>JVBERg==</Label>"
+           "<TotalChrg>10.50</TotalChrg></Shipment><Shipment>" +
+           second + "</Shipment></Shipments></OnTracShipmentResponse>";
+  };
+  struct Case {
+    const char* name;
+    std::string second;
+    double charges;
+    std::vector<std::pair<std::string, std::string>> entries;  // type, description
+  } cases[] = {
+      {"both charged", "<Tracking>D2</Tracking><Label>JVBERg==</Label><TotalChrg>5</TotalChrg>", 15.5, {}},
+      {"second without a charge", "<Tracking>D2</Tracking><Label>JVBERg==</Label>", 0,
+       {{"Warning", "the answer gives no charge for package 2 (TotalChrg); charges shown as 0"}}},
+      {"second refused", "<Tracking/><Error>Bad zip</Error>", 10.5, {{"Error", "Bad zip"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    auto s = ParseShipmentResponse(answer(c.second), "1", &why, 200, 2);
+    ASSERT_TRUE(s) << why;
+    EXPECT_DOUBLE_EQ(s->Charges, c.charges);
+    ASSERT_EQ(s->Packages.size(), 2u);
+    ASSERT_EQ(s->Errors.size(), c.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_EQ(s->Errors[i].Type, c.entries[i].first);
+      EXPECT_EQ(s->Errors[i].Description, c.entries[i].second);
+    }
+  }
+  // Three packages sent, one answered: the two others are not confirmed and
+  // their charges not given.
+  std::string why;
+  auto one = ParseShipmentResponse(
+      "<R><Shipments><Shipment><Tracking>D1</Tracking><TotalChrg>10.50</TotalChrg></Shipment></Shipments></R>", "1",
+      &why, 200, 3);
+  ASSERT_TRUE(one) << why;
+  EXPECT_DOUBLE_EQ(one->Charges, 0);
+  EXPECT_EQ(one->Packages.size(), 1u);
+  const std::pair<const char*, std::string> entries[] = {
+      {"Error", "the carrier sent no label for package 1"},
+      {"Error", transport::MayHaveActed("the carrier's answer holds no shipment for package 2")},
+      {"Error", transport::MayHaveActed("the carrier's answer holds no shipment for package 3")},
+      {"Warning", "the answer gives no charge for package 2 (TotalChrg); charges shown as 0"},
+      {"Warning", "the answer gives no charge for package 3 (TotalChrg); charges shown as 0"},
+  };
+  ASSERT_EQ(one->Errors.size(), std::size(entries));
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    EXPECT_EQ(one->Errors[i].Type, entries[i].first);
+    EXPECT_EQ(one->Errors[i].Description, entries[i].second);
+  }
+  // The carrier's own reason at the top stands for the packages it left out.
+  auto refused = ParseShipmentResponse(
+      "<R><Shipments><Shipment><Tracking/><Error>Bad zip</Error></Shipment></Shipments><Error>Top</Error></R>", "1",
+      &why, 200, 3);
+  ASSERT_TRUE(refused) << why;
+  ASSERT_EQ(refused->Errors.size(), 2u);
+}
+
 // One-shipment answers that do not read whole, or lack what a finished
 // package has: what was read is kept, each gap is an entry.
 TEST(OnTracShipments, AnswersMissingOrUnreadableFields) {
@@ -353,6 +415,8 @@ TEST(OnTracShipments, AnswersMissingOrUnreadableFields) {
        {{"Error", "the carrier sent no label"}}},
       {"no tracking number", answer(label + "<TotalChrg>9</TotalChrg>"), "", true, 9,
        {{"Error", "the carrier's answer holds no tracking number" + may_have_acted}}},
+      {"no charge", answer("<Tracking>D1</Tracking>" + label), "D1", true, 0,
+       {{"Warning", "the answer gives no charge for the shipment (TotalChrg); charges shown as 0"}}},
       {"the carrier's reason stands alone", answer("<Tracking/><Label/><Error>Bad zip</Error>"), "", false, 0,
        {{"Error", "Bad zip"}}},
       {"no shipment", "<html><body>Server Error</body></html>", "", false, 0,
@@ -381,7 +445,8 @@ TEST(OnTracShipments, AnswersMissingOrUnreadableFields) {
   // Several packages: the entry names the package.
   std::string why;
   auto two = ParseShipmentResponse("<R><Shipments><Shipment><Tracking>D1</Tracking>" + label +
-                                       "</Shipment><Shipment><Tracking>D2</Tracking></Shipment></Shipments></R>",
+                                       "<TotalChrg>1</TotalChrg></Shipment><Shipment><Tracking>D2</Tracking>"
+                                       "<TotalChrg>2</TotalChrg></Shipment></Shipments></R>",
                                    "1", &why);
   ASSERT_TRUE(two) << why;
   ASSERT_EQ(two->Packages.size(), 2u);

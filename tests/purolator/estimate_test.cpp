@@ -190,14 +190,14 @@ TEST(PurolatorAnswer, WrittenAnswers) {
        true, 0, ""},
       {"an answer root of any name is read",
        Envelope("<Other" + ns +
-                "><ShipmentEstimates><ShipmentEstimate><ServiceID>PurolatorGround</ServiceID><TotalPrice>9"
-                "</TotalPrice></ShipmentEstimate></ShipmentEstimates></Other>"),
+                "><ShipmentEstimates><ShipmentEstimate><ServiceID>PurolatorGround</ServiceID><BasePrice>9</BasePrice>"
+                "<TotalPrice>9</TotalPrice></ShipmentEstimate></ShipmentEstimates></Other>"),
        false, 1, ""},
       {"a service without a price is left out and named",
        Envelope("<GetFullEstimateResponse" + ns +
                 "><ShipmentEstimates><ShipmentEstimate><ServiceID>PurolatorGround</ServiceID><BasePrice>8</BasePrice>"
-                "</ShipmentEstimate><ShipmentEstimate><ServiceID>PurolatorExpress</ServiceID><TotalPrice>0.00"
-                "</TotalPrice></ShipmentEstimate><ShipmentEstimate><ServiceID>PurolatorExpress9AM</ServiceID>"
+                "</ShipmentEstimate><ShipmentEstimate><ServiceID>PurolatorExpress</ServiceID><BasePrice>0</BasePrice>"
+                "<TotalPrice>0.00</TotalPrice></ShipmentEstimate><ShipmentEstimate><ServiceID>PurolatorExpress9AM</ServiceID>"
                 "</ShipmentEstimate></ShipmentEstimates></GetFullEstimateResponse>"),
        false, 1, "the answer gives no price for PurolatorGround, PurolatorExpress9AM; left out of the rates"},
       {"a fault is the call's error",
@@ -224,6 +224,43 @@ TEST(PurolatorAnswer, WrittenAnswers) {
   auto [fault, ignored] = Replay(cases[8].body);
   ASSERT_TRUE(fault);
   EXPECT_EQ(fault->Message, "Authentication failed");
+}
+
+// A priced service keeps every part of its price as a detail; a part whose
+// amount the answer does not give is shown as 0 beside an entry naming it.
+TEST(PurolatorAnswer, PartsOfAPriceWithoutAnAmount) {
+  const std::string ns = " xmlns=\"http://purolator.com/pws/datatypes/v1\"";
+  auto [err, answer] = Replay(Envelope(
+      "<GetFullEstimateResponse" + ns +
+      "><ShipmentEstimates><ShipmentEstimate><ServiceID>PurolatorGround</ServiceID>"
+      "<Surcharges><Surcharge><Type>Fuel</Type></Surcharge><Surcharge><Amount>1.5</Amount><Type>Residential</Type>"
+      "</Surcharge></Surcharges><Taxes><Tax><Type>HST</Type></Tax></Taxes>"
+      "<OptionPrices><OptionPrice><ID>SaturdayDelivery</ID></OptionPrice></OptionPrices>"
+      "<TotalPrice>20</TotalPrice></ShipmentEstimate></ShipmentEstimates></GetFullEstimateResponse>"));
+  ASSERT_FALSE(err) << err->Message;
+  shipping::Rates rates = MapFullEstimate(answer);
+  ASSERT_EQ(rates.Rates.size(), 1u);
+  EXPECT_DOUBLE_EQ(rates.Rates[0].Rate, 20);
+  const std::pair<const char*, double> details[] = {
+      {"BasePrice", 0}, {"Fuel", 0}, {"Residential", 1.5}, {"HST", 0}, {"SaturdayDelivery", 0}};
+  ASSERT_EQ(rates.Rates[0].RateDetail.size(), std::size(details));
+  for (size_t i = 0; i < std::size(details); ++i) {
+    EXPECT_EQ(rates.Rates[0].RateDetail[i].Type, details[i].first);
+    EXPECT_DOUBLE_EQ(rates.Rates[0].RateDetail[i].Amount, details[i].second);
+  }
+  const char* entries[] = {
+      "the answer gives no charge for the base price of PurolatorGround (BasePrice); its rate_detail amount shown as 0",
+      "the answer gives no charge for the Fuel surcharge of PurolatorGround (Surcharge/Amount); its rate_detail amount "
+      "shown as 0",
+      "the answer gives no charge for the HST tax of PurolatorGround (Tax/Amount); its rate_detail amount shown as 0",
+      "the answer gives no charge for the SaturdayDelivery option of PurolatorGround (OptionPrice/Amount); its "
+      "rate_detail amount shown as 0",
+  };
+  ASSERT_EQ(rates.Errors.size(), std::size(entries));
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    EXPECT_EQ(rates.Errors[i].Description, entries[i]);
+    EXPECT_EQ(rates.Errors[i].Type, "Warning");
+  }
 }
 
 }  // namespace

@@ -91,13 +91,16 @@ struct Reader {
       s.ShipmentDate = n.Text("ShipmentDate");
       s.ExpectedDeliveryDate = n.Text("ExpectedDeliveryDate");
       s.EstimatedTransitDays = Int32(n.Child("EstimatedTransitDays"));
+      s.BasePriceGiven = n.Child("BasePrice").exists();
       s.BasePrice = Decimal(n.Child("BasePrice"));
       for (const xml::Node& c : n.Path("Surcharges").Children("Surcharge"))
-        s.Surcharges.push_back({Decimal(c.Child("Amount")), c.Text("Type"), c.Text("Description")});
+        s.Surcharges.push_back(
+            {Decimal(c.Child("Amount")), c.Text("Type"), c.Text("Description"), c.Child("Amount").exists()});
       for (const xml::Node& c : n.Path("Taxes").Children("Tax"))
-        s.Taxes.push_back({Decimal(c.Child("Amount")), c.Text("Type"), c.Text("Description")});
+        s.Taxes.push_back({Decimal(c.Child("Amount")), c.Text("Type"), c.Text("Description"), c.Child("Amount").exists()});
       for (const xml::Node& c : n.Path("OptionPrices").Children("OptionPrice"))
-        s.OptionPrices.push_back({Decimal(c.Child("Amount")), c.Text("ID"), c.Text("Description")});
+        s.OptionPrices.push_back(
+            {Decimal(c.Child("Amount")), c.Text("ID"), c.Text("Description"), c.Child("Amount").exists()});
       s.TotalPriceGiven = n.Child("TotalPrice").exists();
       s.TotalPrice = Decimal(n.Child("TotalPrice"));
       out.push_back(std::move(s));

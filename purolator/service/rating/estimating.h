@@ -121,16 +121,19 @@ struct ResponseInformation {
 struct Charge {
   double Amount = 0;
   std::string Type, Description;
+  bool AmountGiven = false;  // the answer held an Amount element
 };
 struct OptionPrice {
   double Amount = 0;
   std::string ID, Description;
+  bool AmountGiven = false;  // the answer held an Amount element
 };
 
 struct ShipmentEstimate {
   std::string ServiceID, ShipmentDate, ExpectedDeliveryDate;
   int32_t EstimatedTransitDays = 0;
   double BasePrice = 0;
+  bool BasePriceGiven = false;  // the answer held a BasePrice element
   std::vector<Charge> Surcharges;
   std::vector<Charge> Taxes;
   std::vector<OptionPrice> OptionPrices;
