@@ -40,7 +40,7 @@ bool NotARateAnswer(const std::string& root, std::string_view expected, shipping
 
 // A rate answer that quotes nothing and says nothing is no "nothing found".
 void NothingQuoted(shipping::Rates& out) {
-  if (out.Rates.empty() && out.Errors.empty()) out.Errors.push_back({"", "the answer holds no rates", ""});
+  if (out.Rates.empty() && out.Errors.empty()) out.Errors.push_back({"", std::string(shipping::kAnswerHoldsNoRates), ""});
 }
 
 // An answer that quotes some of the packages sent, but not all (packages are

@@ -39,7 +39,7 @@ std::string DomesticService(const shipping::Params& p);
 // packages not quoted, the services quoted for only some packages, those
 // without a price, then the answer's own error. A document that is neither a
 // RateV4Response nor an Error is one entry; an answer that gives neither
-// rates nor entries gets one ("the answer holds no rates").
+// rates nor entries gets one (shipping::kAnswerHoldsNoRates).
 shipping::Rates MapRateV4(const domestic::RateV4Response& answer, const USPSError& answer_error,
                           std::string_view service, size_t packages_sent);
 international::IntlRateV2Request BuildIntlRateV2Request(const shipping::Params& p);
