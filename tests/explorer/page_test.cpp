@@ -199,9 +199,10 @@ http::Response Serve(const http::Handler& h, const Call& c) {
   req.raw_query = c.query;
   req.headers = c.headers;
   std::string body = c.body;
-  req.body_reader = [body](std::string& out, std::string&) {
-    out = body;
-    return true;
+  req.body_reader = [body](std::string& out, std::string&, size_t limit, bool& too_large) {
+    too_large = body.size() > limit;
+    if (!too_large) out = body;
+    return !too_large;
   };
   http::Response res;
   h(req, res);
