@@ -369,30 +369,6 @@ std::optional<bool> ReadBool(const Node& n, std::string* error) {
   return std::nullopt;
 }
 
-namespace {
-
-// Position after the '>' that ends the tag at lt, quoted attribute values
-// skipped; npos when the tag never ends or holds a '<' before its end (a
-// broken tag, after which no reader agrees where elements are).
-size_t WholeTagEnd(std::string_view s, size_t lt, bool* self_closing) {
-  char quote = 0;
-  for (size_t i = lt + 1; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '<') return scan::npos;
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      *self_closing = s[i - 1] == '/';
-      return i + 1;
-    }
-  }
-  return scan::npos;
-}
-
-}  // namespace
-
 std::string MaskElement(std::string_view xml_text, std::string_view path) {
   // The path's local names, outermost first.
   std::vector<std::string_view> want;
@@ -443,7 +419,7 @@ std::string MaskElement(std::string_view xml_text, std::string_view path) {
     } else if (rest.starts_with("</")) {
       if (!stack.empty()) stack.pop_back();
       bool self_closing = false;
-      skip_to = WholeTagEnd(xml_text, i, &self_closing);
+      skip_to = scan::WholeTagEnd(xml_text, i, &self_closing);
       if (skip_to == scan::npos) return mask_rest();
     }
     if (skip_to != scan::npos) {
@@ -451,7 +427,7 @@ std::string MaskElement(std::string_view xml_text, std::string_view path) {
       continue;
     }
     bool self_closing = false;
-    const size_t end = WholeTagEnd(xml_text, i, &self_closing);
+    const size_t end = scan::WholeTagEnd(xml_text, i, &self_closing);
     if (end == scan::npos) return mask_rest();
     std::string_view local = scan::TagLocalName(xml_text, i + 1);
     if (matches(local)) {
