@@ -197,6 +197,14 @@ TEST(PrettyPrint, DeepAnswersGiveBoundedOutput) {
     }
     EXPECT_EQ(JsonPrettyprint(nested_json(depth)).find(std::string(129, ' ')), std::string::npos);
   }
+  // The editor's text too stops deepening at 64 levels (a long value keeps
+  // this one within the bound on its growth, so it is indented).
+  std::string padded;
+  for (size_t k = 0; k < 100; ++k) padded += "{\"a\":";
+  padded += "\"" + std::string(20'000, 'v') + "\"" + std::string(100, '}');
+  const std::string indented = JsonPrettyprint(padded);
+  EXPECT_NE(indented.find("\n" + std::string(128, ' ') + "\"a\": "), std::string::npos);
+  EXPECT_EQ(indented.find(std::string(129, ' ')), std::string::npos);
   EXPECT_EQ(NotShown(12345), "\xE2\x80\xA6 [12345 bytes not shown]");
 
   // A cut keeps whole characters, and a text cut already is shown as it is.
