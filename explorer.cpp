@@ -86,6 +86,13 @@ void Forbidden(http::Response& res) {
   res.body = "403 Forbidden: requests are run only when sent from this page\n";
 }
 
+void TooLarge(http::Response& res) {
+  res.status = 413;
+  res.Set("Content-Type", "text/plain; charset=utf-8");
+  res.body = "413 Request Entity Too Large: this page takes requests of up to 1 MiB (" +
+             std::to_string(kMaxFormBody) + " bytes as posted); send larger ones to /api/v1\n";
+}
+
 std::string ContentSecurityPolicy(const std::string& nonce) {
   return "default-src 'self'; script-src 'self' 'nonce-" + nonce +
          "'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; font-src 'self'; "
@@ -212,7 +219,8 @@ http::Handler homeHandler(const KeyRing& keys) {
         return;
       }
       std::string form, why;
-      if (!req.ReadBody(form, why)) {
+      if (!req.ReadBody(form, why, kMaxFormBody)) {
+        if (req.body_too_large) return TooLarge(res);
         log::Line(why);
         return;
       }

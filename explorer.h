@@ -27,6 +27,9 @@ struct homeParams {
 
 // How many history records the page shows.
 inline constexpr size_t kRecentRequests = 10;
+// The largest form body the page takes (413 beyond, before anything runs);
+// with the editor's bound on re-indenting this keeps a page within a few MB.
+inline constexpr size_t kMaxFormBody = 1u << 20;
 
 // Renders the page from the two templates ("layout" holding "content").
 // nonce is the one value allowed to run inline script. On a failure returns

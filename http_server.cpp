@@ -79,12 +79,12 @@ std::string_view Request::Get(std::string_view name) const {
   return {};
 }
 
-bool Request::ReadBody(std::string& body, std::string& why) {
+bool Request::ReadBody(std::string& body, std::string& why, size_t limit) {
   if (!body_reader) {
     body.clear();
     return true;
   }
-  return body_reader(body, why);
+  return body_reader(body, why, limit, body_too_large);
 }
 
 void Response::Set(std::string_view name, std::string value) {
@@ -635,14 +635,22 @@ void ServeRequest(const ConnPtr& c) {
   for (const auto& f : head) req.headers.push_back({std::string(f.name_string()), std::string(f.value())});
   const bool expects_continue = head.version() >= 11 && EqualFold(req.Get("Expect"), "100-continue");
 
-  bool body_failed = false, body_too_large = false;
-  req.body_reader = [&](std::string& body, std::string& why) -> bool {
+  bool body_failed = false;
+  req.body_reader = [&](std::string& body, std::string& why, size_t limit, bool& too_large) -> bool {
     body.clear();
     if (body_failed) {
       why = "the request body could not be read";
       return false;
     }
+    if (const auto declared = parser.content_length(); declared && *declared > limit) {
+      body_failed = too_large = true;  // refused before a byte of it is read
+      why = "read request body: body limit exceeded";
+      return false;
+    }
     if (!parser.is_done()) {
+      // No byte of the body is parsed yet: a chunked one is held to the
+      // limit as it comes.
+      if (limit < k.limits.max_body) parser.body_limit(limit);
       if (expects_continue) {
         static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
         beast::error_code wec;
@@ -652,7 +660,7 @@ void ServeRequest(const ConnPtr& c) {
       bhttp::read(stream, c->buffer, parser, rec);
       if (rec) {
         body_failed = true;
-        body_too_large = rec == bhttp::error::body_limit;
+        too_large = rec == bhttp::error::body_limit;
         why = "read request body: " + rec.message();
         return false;
       }
@@ -670,7 +678,7 @@ void ServeRequest(const ConnPtr& c) {
     Plain(res, 500, "500 Internal Server Error\n");
     zv::log::Line(std::string("http: handler failed: ") + e.what());
   }
-  if (body_too_large) {
+  if (req.body_too_large && res.status != 413) {
     res = Response{};
     Plain(res, 413, "413 Request Entity Too Large\n");
   }
@@ -697,7 +705,8 @@ void ServeRequest(const ConnPtr& c) {
   if (ec) return;  // closes with c
   if (keep) {
     net::post(k.ioc, [c] { NextRequest(c); });
-  } else if (!complete && !body_failed) {
+  } else if (!complete && (!body_failed || req.body_too_large)) {
+    // Unread bytes are drained a while, so that the client reads the answer.
     net::post(k.ioc, [c] { LingeringClose(c); });
   }
 }

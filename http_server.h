@@ -6,6 +6,7 @@
 // or idle client costs only its socket and a small buffer.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,12 +30,17 @@ class Request {
   // The first value of a header (names without regard to case), or "".
   std::string_view Get(std::string_view name) const;
 
-  // Reads the whole body. On a failure returns false with the reason; the
-  // connection is then closed after the answer.
-  bool ReadBody(std::string& body, std::string& why);
+  // Reads the whole body, of at most limit bytes (the server's own limit
+  // holds besides). On a failure returns false with the reason; the
+  // connection is then closed after the answer. A body declared or found
+  // longer than limit is not read on: body_too_large is then set, and the
+  // answer is the server's plain 413 unless the handler answers 413 itself.
+  bool ReadBody(std::string& body, std::string& why, size_t limit = SIZE_MAX);
+  bool body_too_large = false;
 
-  // Set by the server; a request made in a test may set its own.
-  std::function<bool(std::string&, std::string&)> body_reader;
+  // Set by the server; a request made in a test may set its own. Its
+  // arguments are ReadBody's and body_too_large.
+  std::function<bool(std::string& body, std::string& why, size_t limit, bool& too_large)> body_reader;
 };
 
 class Response {

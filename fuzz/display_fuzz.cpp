@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string pretty = zv::helpers::JsonPrettyprint(text);
   if (pretty != text && !IsJson(pretty)) zv::fuzz::Fail("JsonPrettyprint gave neither the text nor JSON", pretty);
+  if (pretty.size() > 2 * text.size() + 4096) zv::fuzz::Fail("JsonPrettyprint grew past its bound", pretty);
 
   (void)zv::helpers::ExtractStringsFromJSON(text);
   for (const std::string& s : zv::helpers::EmbededImagesFromXML(text)) CheckSnippet(s);

@@ -25,10 +25,11 @@ namespace {
 
 
 // A text being written, of which at most limit bytes are kept; the size of
-// the whole is counted, so that a cut can say how much was left out.
+// the whole is counted, so that a cut can say how much was left out. Bytes
+// left out before the text came here (omitted) are counted in the same mark.
 class Bounded {
  public:
-  explicit Bounded(size_t limit = kMaxShownText) : limit_(limit) {}
+  explicit Bounded(size_t limit = kMaxShownText, size_t omitted = 0) : limit_(limit), omitted_(omitted) {}
 
   Bounded& operator+=(std::string_view s) {
     total_ += s.size();
@@ -43,20 +44,27 @@ class Bounded {
   }
   bool empty() const { return total_ == 0; }
 
+  // The text kept, followed by one mark of every byte not shown when the
+  // text was cut here or before.
   std::string take() {
-    if (total_ <= limit_) return std::move(kept_);
-    const size_t mark = NotShown(total_).size();  // no shorter than the mark made below
-    size_t keep = limit_ > mark ? limit_ - mark : 0;
-    while (keep > 0 && (static_cast<unsigned char>(kept_[keep]) & 0xC0) == 0x80) --keep;  // a whole character
+    if (total_ <= limit_ && omitted_ == 0) return std::move(kept_);
+    if (total_ + NotShown(omitted_).size() <= limit_) return std::move(kept_) + NotShown(omitted_);
+    const size_t mark = NotShown(total_ + omitted_).size();  // no shorter than the mark made below
+    size_t keep = std::min(limit_ > mark ? limit_ - mark : 0, kept_.size());
+    while (keep > 0 && keep < kept_.size() && (static_cast<unsigned char>(kept_[keep]) & 0xC0) == 0x80)
+      --keep;  // a whole character
     kept_.resize(keep);
-    kept_ += NotShown(total_ - keep);
+    kept_ += NotShown(total_ - keep + omitted_);
     return std::move(kept_);
   }
 
  private:
-  size_t limit_, total_ = 0;
+  size_t limit_, omitted_, total_ = 0;
   std::string kept_;
 };
+
+// What re-indenting a request for the editor may add beyond doubling it.
+constexpr size_t kMaxIndentGrowth = 4u << 10;
 
 // Blanks for one line at depth levels, no deeper than kMaxShownDepth.
 size_t IndentWidth(size_t depth) { return std::min(depth, kMaxShownDepth) * 2; }
@@ -390,6 +398,9 @@ class XmlTokenReader {
 // tags against the open elements.
 class XmlIndentWriter {
  public:
+  // omitted: bytes of the text left out before it came here.
+  explicit XmlIndentWriter(size_t omitted = 0) : out_(kMaxShownText, omitted) {}
+
   bool Write(const XmlToken& tok) {
     switch (tok.kind) {
       case XmlKind::Start:
@@ -443,6 +454,7 @@ class XmlIndentWriter {
   }
 
   const std::string& error() const { return error_; }
+  bool empty() const { return out_.empty(); }
   std::string take() { return out_.take(); }
 
  private:
@@ -693,13 +705,31 @@ struct StringCollector : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, StringC
 
 std::string NotShown(size_t n) { return "\xE2\x80\xA6 [" + std::to_string(n) + " bytes not shown]"; }
 
-bool EndsWithNotShown(std::string_view text) {
+namespace {
+
+// A text that ends with a NotShown mark: the text before the mark and the
+// bytes the mark says were left out.
+struct MarkedCut {
+  std::string_view shown;
+  size_t not_shown = 0;
+};
+
+std::optional<MarkedCut> SplitNotShown(std::string_view text) {
   constexpr std::string_view kOpen = "\xE2\x80\xA6 [", kClose = " bytes not shown]";
-  if (text.size() < kClose.size() || text.substr(text.size() - kClose.size()) != kClose) return false;
+  if (text.size() < kClose.size() || text.substr(text.size() - kClose.size()) != kClose) return std::nullopt;
   size_t end = text.size() - kClose.size(), start = end;
   while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
-  return start < end && start >= kOpen.size() && text.substr(start - kOpen.size(), kOpen.size()) == kOpen;
+  if (start == end || start < kOpen.size() || text.substr(start - kOpen.size(), kOpen.size()) != kOpen)
+    return std::nullopt;
+  MarkedCut cut{text.substr(0, start - kOpen.size())};
+  auto [p, ec] = std::from_chars(text.data() + start, text.data() + end, cut.not_shown);
+  if (ec != std::errc() || cut.not_shown > (SIZE_MAX >> 2)) return std::nullopt;  // no count of bytes
+  return cut;
 }
+
+}  // namespace
+
+bool EndsWithNotShown(std::string_view text) { return SplitNotShown(text).has_value(); }
 
 std::string CutText(std::string_view text, size_t limit) {
   Bounded out(limit);
@@ -709,55 +739,82 @@ std::string CutText(std::string_view text, size_t limit) {
 
 bool isNotAngleBracket(char c) { return c != '<'; }
 
-std::string PrettyPrint(std::string_view text) {
+// RapidJSON takes a NUL byte as the end of the text: a text holding one is
+// not JSON, whatever comes before it.
+namespace {
+bool HasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// The JSON text read into doc, numbers as doubles; false when it is not JSON.
+bool ReadJson(std::string_view text, rapidjson::Document& doc) {
+  if (TooDeep(text) || HasNul(text)) return false;
+  NumbersAsDoubles events{text};
+  doc.Populate(events);
+  return !events.failed;
+}
+
+// The XML from the first '<' of text re-indented, or, when it does not read
+// as XML, that part as it is; empty when text holds no '<'. The mark counts
+// omitted bytes besides those cut here.
+std::string ReadableXml(std::string_view text, size_t omitted) {
   std::string joined;
   joined.reserve(text.size());
   for (char c : text) {
     if (c != '\n') joined += c;
   }
   auto first = std::find_if_not(joined.begin(), joined.end(), isNotAngleBracket);
-  std::string cut(first, joined.end());
+  const std::string cut(first, joined.end());
+  if (cut.empty()) return "";
 
-  std::string result;
-  if (!cut.empty()) {
-    XmlTokenReader reader(cut, false);
-    XmlIndentWriter writer;
-    XmlToken tok;
-    std::string error;
-    while (reader.Next(tok)) {
-      if (tok.kind == XmlKind::CharData && tok.data.size() >= kMaxXmlCharData) {
-        tok.data.resize(kMaxXmlCharData);
-        tok.data += "...";
-      }
-      if (!writer.Write(tok)) {
-        error = writer.error();
-        break;
-      }
+  XmlTokenReader reader(cut, false);
+  XmlIndentWriter writer(omitted);
+  XmlToken tok;
+  std::string error;
+  while (reader.Next(tok)) {
+    if (tok.kind == XmlKind::CharData && tok.data.size() >= kMaxXmlCharData) {
+      tok.data.resize(kMaxXmlCharData);
+      tok.data += "...";
     }
-    if (error.empty()) error = reader.error();
-    if (error.empty()) {
-      result = writer.take();
-    } else {
-      log::Line(error);
-      result = CutText(cut);
+    if (!writer.Write(tok)) {
+      error = writer.error();
+      break;
     }
   }
-  if (result.empty()) return EndsWithNotShown(text) ? CutText(text) : TruncateJSONValues(text, kMaxJsonString);
-  return result;
+  if (error.empty()) error = reader.error();
+  if (error.empty()) return writer.empty() ? "" : writer.take();
+  log::Line(error);
+  Bounded out(kMaxShownText, omitted);
+  out += cut;
+  return out.take();
 }
 
-// RapidJSON takes a NUL byte as the end of the text: a text holding one is
-// not JSON, whatever comes before it.
-namespace {
-bool HasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 }  // namespace
 
+std::string PrettyPrint(std::string_view text) {
+  // A text the history cut is shown without its mark, and one mark at the
+  // end counts what the history left out and what is cut here.
+  if (const auto marked = SplitNotShown(text)) {
+    // A tag the cut ended inside is not shown either.
+    std::string_view xml = marked->shown;
+    if (size_t lt = xml.rfind('<'); lt != std::string_view::npos && xml.find('>', lt) == std::string_view::npos)
+      xml = xml.substr(0, lt);
+    std::string shown = ReadableXml(xml, marked->not_shown + marked->shown.size() - xml.size());
+    if (!shown.empty()) return shown;
+    Bounded out(kMaxShownText, marked->not_shown);
+    rapidjson::Document doc;
+    if (ReadJson(marked->shown, doc) && doc.IsObject()) {
+      WriteTruncated(doc, kMaxJsonString, out);
+    } else {
+      out += marked->shown;  // what was kept of it, as it is
+    }
+    return out.take();
+  }
+  std::string shown = ReadableXml(text, 0);
+  return shown.empty() ? TruncateJSONValues(text, kMaxJsonString) : shown;
+}
+
 std::string TruncateJSONValues(std::string_view text, size_t n) {
-  if (TooDeep(text) || HasNul(text)) return "{}";
   rapidjson::Document doc;
-  NumbersAsDoubles events{text};
-  doc.Populate(events);
-  if (events.failed) return "{}";
+  if (!ReadJson(text, doc)) return "{}";
   if (doc.IsNull()) return "null";
   if (!doc.IsObject()) return "{}";
   Bounded out;
@@ -767,6 +824,9 @@ std::string TruncateJSONValues(std::string_view text, size_t n) {
 
 std::string JsonPrettyprint(std::string_view text) {
   if (TooDeep(text) || HasNul(text)) return std::string(text);
+  // Indenting may give each bracket and comma a line of its own: a text it
+  // would make longer than this is shown as it is.
+  const size_t most = 2 * text.size() + kMaxIndentGrowth;
   {
     // Numbers are only checked for their form, not their range.
     rapidjson::Document doc;
@@ -796,6 +856,7 @@ std::string JsonPrettyprint(std::string_view text) {
       continue;
     }
     if (is_space(c)) continue;
+    if (out.size() > most) return std::string(text);
     if (need_indent && c != '}' && c != ']') {
       need_indent = false;
       newline(++depth);
@@ -831,7 +892,7 @@ std::string JsonPrettyprint(std::string_view text) {
     }
   }
   out.append(text.substr(end));  // trailing white space stays
-  return out;
+  return out.size() > most ? std::string(text) : out;
 }
 
 std::vector<std::string> ExtractBase64(std::string_view text) {

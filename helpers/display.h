@@ -33,9 +33,11 @@ bool isNotAngleBracket(char c);
 
 // Readable form of a text: the part from its first '<' re-indented as XML
 // (prefixes and attributes dropped, character data of 500 bytes or more cut),
-// or, when no XML comes out, TruncateJSONValues(text, 140); a text that
-// holds neither and was cut already (EndsWithNotShown) is shown as it is.
-// Indentation and size are bounded as kMaxShownDepth and kMaxShownText say.
+// or, when no XML comes out, TruncateJSONValues(text, 140). A text that was
+// cut already (EndsWithNotShown) is shown the same way without its mark,
+// what is not an object shown as it is, and ends with one mark counting the
+// bytes cut before and here. Indentation and size are bounded as
+// kMaxShownDepth and kMaxShownText say.
 std::string PrettyPrint(std::string_view text);
 
 // A JSON object re-printed with sorted keys, two blanks per level (up to
@@ -46,8 +48,9 @@ std::string PrettyPrint(std::string_view text);
 std::string TruncateJSONValues(std::string_view text, size_t n);
 
 // The JSON text re-indented by two blanks per level (up to kMaxShownDepth
-// levels), members and values as written; a text that is not valid JSON
-// comes back unchanged. Nothing is cut: the text is the request itself.
+// levels), members and values as written; a text that is not valid JSON, or
+// that indenting would make longer than twice its size plus 4 KiB, comes
+// back unchanged. Nothing is cut: the text is the request itself.
 std::string JsonPrettyprint(std::string_view text);
 
 // Character data of an XML text that is Base64, in document order (reads at

@@ -393,6 +393,17 @@ std::string MaskElement(std::string_view xml_text, std::string_view path) {
     }
     return true;
   };
+  // From a broken tag on, what follows may be read as anything: when the
+  // element's name is among it, none of it is shown.
+  auto mask_rest = [&] {
+    out.append(xml_text.substr(copied, i - copied));
+    if (xml_text.find(want.back(), i) == std::string_view::npos) {
+      out.append(xml_text.substr(i));
+    } else {
+      out += "****";
+    }
+    return out;
+  };
   while ((i = xml_text.find('<', i)) != std::string_view::npos) {
     std::string_view rest = xml_text.substr(i);
     size_t skip_to = scan::npos;
@@ -407,13 +418,17 @@ std::string MaskElement(std::string_view xml_text, std::string_view path) {
       skip_to = j == scan::npos ? xml_text.size() : j + 1;
     } else if (rest.starts_with("</")) {
       if (!stack.empty()) stack.pop_back();
-      size_t j = xml_text.find('>', i);
-      skip_to = j == scan::npos ? xml_text.size() : j + 1;
+      bool self_closing = false;
+      skip_to = scan::WholeTagEnd(xml_text, i, &self_closing);
+      if (skip_to == scan::npos) return mask_rest();
     }
     if (skip_to != scan::npos) {
       i = skip_to;
       continue;
     }
+    bool self_closing = false;
+    const size_t end = scan::WholeTagEnd(xml_text, i, &self_closing);
+    if (end == scan::npos) return mask_rest();
     std::string_view local = scan::TagLocalName(xml_text, i + 1);
     if (matches(local)) {
       scan::ElementSpan span;
@@ -437,9 +452,6 @@ std::string MaskElement(std::string_view xml_text, std::string_view path) {
       i = span.content_end;  // continue at the end tag, which pops it
       continue;
     }
-    bool self_closing = false;
-    size_t end = scan::StartTagEnd(xml_text, i, &self_closing);
-    if (end == scan::npos) break;
     if (!self_closing) stack.push_back(local);
     i = end;
   }

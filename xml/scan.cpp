@@ -7,10 +7,13 @@ bool StartsWith(std::string_view s, size_t i, std::string_view what) { return s.
 
 }  // namespace
 
-size_t StartTagEnd(std::string_view s, size_t lt, bool* self_closing) {
+namespace {
+
+size_t TagEnd(std::string_view s, size_t lt, bool* self_closing, bool whole) {
   char quote = 0;
   for (size_t i = lt + 1; i < s.size(); ++i) {
     char c = s[i];
+    if (whole && c == '<') return npos;
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
@@ -22,6 +25,12 @@ size_t StartTagEnd(std::string_view s, size_t lt, bool* self_closing) {
   }
   return npos;
 }
+
+}  // namespace
+
+size_t StartTagEnd(std::string_view s, size_t lt, bool* self_closing) { return TagEnd(s, lt, self_closing, false); }
+
+size_t WholeTagEnd(std::string_view s, size_t lt, bool* self_closing) { return TagEnd(s, lt, self_closing, true); }
 
 namespace {
 

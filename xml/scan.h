@@ -28,6 +28,9 @@ size_t FirstElementEnd(std::string_view s);
 // Position after the '>' that closes the start tag beginning at lt (quoted
 // attribute values skipped); *self_closing tells "<a/>". npos when unclosed.
 size_t StartTagEnd(std::string_view s, size_t lt, bool* self_closing);
+// The same for a tag that must be whole: npos also when it holds a '<'
+// before its end, in a quoted value or not (a broken tag).
+size_t WholeTagEnd(std::string_view s, size_t lt, bool* self_closing);
 
 // The local part of a tag name at s[i..] (stops at blank, '/', '>').
 std::string_view TagLocalName(std::string_view s, size_t name_begin);

@@ -198,7 +198,11 @@ std::optional<bool> ReadBool(const Node& n, std::string* error = nullptr);
 // of every element matching `path` in an XML text with "****", leaving the
 // rest of the text byte for byte. `path` is a local name ("Password") or a
 // chain of local names ending in it ("UserCredential/Key": a Key whose parent
-// is a UserCredential). Empty elements stay empty.
+// is a UserCredential). Empty elements stay empty. Where no reader could
+// tell where the element ends, the rest of the text is "****": after the
+// start tag of one that never ends, and from a broken tag on (one that never
+// ends, or holds '<' before its '>', in a quoted value or not) when the
+// element's name comes after it.
 std::string MaskElement(std::string_view xml_text, std::string_view path);
 
 }  // namespace zv::xml

@@ -197,6 +197,14 @@ TEST(PrettyPrint, DeepAnswersGiveBoundedOutput) {
     }
     EXPECT_EQ(JsonPrettyprint(nested_json(depth)).find(std::string(129, ' ')), std::string::npos);
   }
+  // The editor's text too stops deepening at 64 levels (a long value keeps
+  // this one within the bound on its growth, so it is indented).
+  std::string padded;
+  for (size_t k = 0; k < 100; ++k) padded += "{\"a\":";
+  padded += "\"" + std::string(20'000, 'v') + "\"" + std::string(100, '}');
+  const std::string indented = JsonPrettyprint(padded);
+  EXPECT_NE(indented.find("\n" + std::string(128, ' ') + "\"a\": "), std::string::npos);
+  EXPECT_EQ(indented.find(std::string(129, ' ')), std::string::npos);
   EXPECT_EQ(NotShown(12345), "\xE2\x80\xA6 [12345 bytes not shown]");
 
   // A cut keeps whole characters, and a text cut already is shown as it is.
@@ -218,6 +226,38 @@ TEST(PrettyPrint, DeepAnswersGiveBoundedOutput) {
   EXPECT_EQ(PrettyPrint("{\"a\":\"x\"} [5 bytes not shown]"), "{}");
 }
 
+// A text the history cut is shown re-indented without the history's mark,
+// then one mark counts what the history left out and what the display cut.
+TEST(PrettyPrint, ACutTextEndsWithOneMarkOfAllThatIsNotShown) {
+  const size_t history_cut = 4'587'986;
+  const auto repeat = [](const std::string& s, size_t n) {
+    std::string out;
+    for (size_t k = 0; k < n; ++k) out += s;
+    return out;
+  };
+  struct Case {
+    std::string name, kept, shown_whole;  // what the history kept; its display, were nothing cut
+    size_t unshown_tag = 0;                // bytes of a tag the cut ended inside
+  };
+  const std::vector<Case> cases = {
+      {"in long character data", "<X>" + std::string(250'000, 'A'), "<X>" + std::string(500, 'A') + "..."},
+      {"in short character data", "<A>" + repeat("<B>x</B>", 30'000) + "<B>x",
+       "<A>" + repeat("\n  <B>x</B>", 30'000) + "\n  <B>x"},
+      {"in a tag", "<A><B>x</B><B a=\"1", "<A>\n  <B>x</B>", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.kept + NotShown(history_cut);
+    ASSERT_LE(text.size(), kMaxShownText);
+    const std::string shown = PrettyPrint(text);
+    EXPECT_LE(shown.size(), kMaxShownText);
+    ASSERT_TRUE(EndsWithNotShown(shown));
+    const size_t at = shown.find("\xE2\x80\xA6 [");
+    EXPECT_EQ(shown.substr(0, at), c.shown_whole.substr(0, at));
+    EXPECT_EQ(shown.substr(at), NotShown(history_cut + c.unshown_tag + c.shown_whole.size() - at));
+  }
+}
+
 TEST(JsonPrettyprint, ReindentsKeepingValuesAsWritten) {
   struct Case {
     std::string in, want;
@@ -233,6 +273,12 @@ TEST(JsonPrettyprint, ReindentsKeepingValuesAsWritten) {
   for (std::string bad : {"", "not json", "{\"a\":}", "{\"a\":1} x", "{'a':1}", "{\"carrier\":\"ups\","}) {
     EXPECT_EQ(JsonPrettyprint(bad), bad);
   }
+  // A text that indenting would make more than twice as long plus 4 KiB is
+  // given as posted: here each comma would get a line of 128 blanks.
+  std::string nested = std::string(64, '[');
+  for (int k = 0; k < 500'000; ++k) nested += "1,";
+  nested += "1" + std::string(64, ']');
+  EXPECT_TRUE(JsonPrettyprint(nested) == nested);  // a failure would print megabytes
   // A NUL byte ends the text for the JSON parser; the closing brackets after
   // it must not be re-indented below the outermost level.
   for (std::string bad : {std::string("{\"a\":1}\0]]]]", 12), std::string("[\0", 2)}) {

@@ -199,9 +199,10 @@ http::Response Serve(const http::Handler& h, const Call& c) {
   req.raw_query = c.query;
   req.headers = c.headers;
   std::string body = c.body;
-  req.body_reader = [body](std::string& out, std::string&) {
-    out = body;
-    return true;
+  req.body_reader = [body](std::string& out, std::string&, size_t limit, bool& too_large) {
+    too_large = body.size() > limit;
+    if (!too_large) out = body;
+    return !too_large;
   };
   http::Response res;
   h(req, res);
@@ -313,6 +314,19 @@ TEST_F(ExplorerHandler, RunsPostedRequestsFromItsOwnPageOnly) {
                                  Signed({{"Origin", "http://127.0.0.1:8080"}})});
   EXPECT_EQ(res.status, 200);
   EXPECT_EQ(api::HistorySize(), before + 1);
+}
+
+// Re-indented, this request would give each comma a line of 128 blanks: the
+// editor shows it as posted, and the page stays within a few MB.
+TEST_F(ExplorerHandler, ARequestThatIndentingWouldBlowUpIsShownAsPosted) {
+  std::string text = std::string(64, '[');
+  for (int k = 0; k < 500'000; ++k) text += "1,";
+  text += "1" + std::string(64, ']');
+  auto res = Serve(handler, Call{"POST", "/", "request=" + text, "",
+                                 Signed({{"Origin", "http://127.0.0.1:8080"}, form_type[0]})});
+  EXPECT_EQ(res.status, 200);
+  EXPECT_NE(res.body.find("<div id=\"editor\">" + text + "</div>"), std::string::npos);
+  EXPECT_LT(res.body.size(), 3u * text.size());
 }
 
 TEST_F(ExplorerHandler, OtherPathsAnswer404AndRunNothing) {

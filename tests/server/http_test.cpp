@@ -257,6 +257,43 @@ TEST_F(Http, TheExplorerAsksForAKey) {
   }
 }
 
+// The explorer's form takes up to 1 MiB as posted; beyond it the answer is
+// 413, before the request runs, whether the length is declared or chunked.
+TEST_F(Http, TheExplorerFormTakesUpTo1MiB) {
+  const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(server_->port());
+  const std::string form_type = "Content-Type: application/x-www-form-urlencoded";
+  const auto form = [](const std::string& marker, size_t size) {
+    std::string body = "request={\"carrier\":\"" + marker + "\",\"pad\":\"";
+    return body + std::string(size - body.size() - 2, 'x') + "\"}";
+  };
+  const std::string whole = form("nosuch-form-whole", 1u << 20);
+  HttpAnswer taken = server_->Fetch(
+      {.method = "POST", .path = "/", .body = whole, .user = "key-one", .headers = {origin, form_type}});
+  EXPECT_EQ(taken.status, 200);
+
+  const std::string declared = form("nosuch-form-declared", (1u << 20) + 1);
+  HttpAnswer refused = server_->Fetch(
+      {.method = "POST", .path = "/", .body = declared, .user = "key-one", .headers = {origin, form_type}});
+  EXPECT_EQ(refused.status, 413);
+  EXPECT_NE(refused.body.find("up to 1 MiB (1048576 bytes"), std::string::npos) << refused.body;
+
+  const std::string chunked = form("nosuch-form-chunked", (1u << 20) + 1);
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", chunked.size());
+  const std::string answer = RawExchange(
+      server_->port(), "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) +
+                           "\r\nAuthorization: Basic " + zv::helpers::EncodeBase64("key-one:") + "\r\n" + origin +
+                           "\r\n" + form_type + "\r\nTransfer-Encoding: chunked\r\n\r\n" + size + "\r\n" +
+                           chunked + "\r\n0\r\n\r\n");
+  EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer.substr(0, 200);
+  EXPECT_NE(answer.find("up to 1 MiB"), std::string::npos);
+
+  const std::string page = server_->Fetch({.path = "/", .user = "key-one"}).body;
+  EXPECT_NE(page.find("nosuch-form-whole"), std::string::npos);
+  EXPECT_EQ(page.find("nosuch-form-declared"), std::string::npos);
+  EXPECT_EQ(page.find("nosuch-form-chunked"), std::string::npos);
+}
+
 TEST_F(Http, EverythingElseIsThePlain404) {
   for (const std::string path : {"/config.json", "/log.log", "/api", "/api/v2"}) {
     SCOPED_TRACE(path);

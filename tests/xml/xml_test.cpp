@@ -343,6 +343,13 @@ TEST(XmlMaskElement, ReplacesOnlyTheValueInsideItsElement) {
       {"  <A>\n      <Password t=\"x>y\">v</Password>\n  </A>", "Password",
        "  <A>\n      <Password t=\"x>y\">****</Password>\n  </A>"},
       {"<A><Password>unterminated", "Password", "<A><Password>****"},
+      // After a broken tag no reader agrees where elements are: all is
+      // masked from there when the element may be among it.
+      {"<R><X a=\"oops><Authenticator>tok</Authenticator></R>", "Authenticator", "<R>****"},
+      {"<R><X a=\"oops><Authenticator>tok</Authenticator><Y b=\"z\"/></R>", "Authenticator", "<R>****"},
+      {"<R><X <Authenticator>tok</Authenticator></R>", "Authenticator", "<R>****"},
+      {"<R></X <Authenticator>tok</Authenticator></R>", "Authenticator", "<R>****"},
+      {"<R><X a=\"oops><Y>v</Y></R>", "Authenticator", "<R><X a=\"oops><Y>v</Y></R>"},
       {"<A>no match</A>", "Password", "<A>no match</A>"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskElement(c.in, c.path), c.want) << c.in;
