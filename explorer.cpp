@@ -90,7 +90,7 @@ void TooLarge(http::Response& res) {
   res.status = 413;
   res.Set("Content-Type", "text/plain; charset=utf-8");
   res.body = "413 Request Entity Too Large: this page takes requests of up to 1 MiB (" +
-             std::to_string(kMaxFormBody) + " bytes as posted); send larger ones to /api/v1\n";
+             std::to_string(kMaxFormRequest) + " bytes); send larger ones to /api/v1\n";
 }
 
 std::string ContentSecurityPolicy(const std::string& nonce) {
@@ -231,6 +231,7 @@ http::Handler homeHandler(const KeyRing& keys) {
       }
       if (!value) value = FormField(req.raw_query, "request");
       const std::string text = value.value_or("");
+      if (text.size() > kMaxFormRequest) return TooLarge(res);
       params.Out = api::DoRequest(text);
       params.JSONBlob = helpers::JsonPrettyprint(text);
     }

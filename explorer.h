@@ -27,9 +27,13 @@ struct homeParams {
 
 // How many history records the page shows.
 inline constexpr size_t kRecentRequests = 10;
-// The largest form body the page takes (413 beyond, before anything runs);
+// The largest request the page runs (413 beyond, before anything runs);
 // with the editor's bound on re-indenting this keeps a page within a few MB.
-inline constexpr size_t kMaxFormBody = 1u << 20;
+inline constexpr size_t kMaxFormRequest = 1u << 20;
+// The largest form body read for it: a browser percent-encodes much of a
+// JSON text, and an encoded byte takes at most three; the rest of the form
+// has room besides. A longer body is refused before it is read.
+inline constexpr size_t kMaxFormBody = 3 * kMaxFormRequest + 4096;
 
 // Renders the page from the two templates ("layout" holding "content").
 // nonce is the one value allowed to run inline script. On a failure returns

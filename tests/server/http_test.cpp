@@ -259,25 +259,37 @@ TEST_F(Http, TheExplorerAsksForAKey) {
 
 // The explorer's form takes up to 1 MiB as posted; beyond it the answer is
 // 413, before the request runs, whether the length is declared or chunked.
-TEST_F(Http, TheExplorerFormTakesUpTo1MiB) {
+TEST_F(Http, TheExplorerFormTakesRequestsUpTo1MiB) {
   const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(server_->port());
   const std::string form_type = "Content-Type: application/x-www-form-urlencoded";
-  const auto form = [](const std::string& marker, size_t size) {
-    std::string body = "request={\"carrier\":\"" + marker + "\",\"pad\":\"";
-    return body + std::string(size - body.size() - 2, 'x') + "\"}";
+  // A form whose request, once decoded, is `size` bytes; `escaped` sends
+  // the padding percent-encoded, as a browser sends much of a JSON text.
+  const auto form = [](const std::string& marker, size_t size, bool escaped = false) {
+    const std::string head = "{\"carrier\":\"" + marker + "\",\"pad\":\"";
+    std::string pad(size - head.size() - 2, 'x');
+    if (escaped) {
+      std::string encoded;
+      for (char c : pad) encoded += "%" + std::string(1, "0123456789ABCDEF"[c >> 4]) + "0123456789ABCDEF"[c & 15];
+      pad = std::move(encoded);
+    }
+    return "request=" + head + pad + "\"}";
   };
-  const std::string whole = form("nosuch-form-whole", 1u << 20);
-  HttpAnswer taken = server_->Fetch(
-      {.method = "POST", .path = "/", .body = whole, .user = "key-one", .headers = {origin, form_type}});
-  EXPECT_EQ(taken.status, 200);
+  const auto post = [&](const std::string& body) {
+    return server_->Fetch({.method = "POST", .path = "/", .body = body, .user = "key-one", .headers = {origin, form_type}});
+  };
+  // A request of 1 MiB runs, also when the form sends it three times as long.
+  EXPECT_EQ(post(form("nosuch-form-whole", 1u << 20)).status, 200);
+  EXPECT_EQ(post(form("nosuch-form-escaped", 1u << 20, true)).status, 200);
 
-  const std::string declared = form("nosuch-form-declared", (1u << 20) + 1);
-  HttpAnswer refused = server_->Fetch(
-      {.method = "POST", .path = "/", .body = declared, .user = "key-one", .headers = {origin, form_type}});
-  EXPECT_EQ(refused.status, 413);
-  EXPECT_NE(refused.body.find("up to 1 MiB (1048576 bytes"), std::string::npos) << refused.body;
+  // One byte more is refused once decoded, and a longer body before it is read.
+  for (const std::string& body : {form("nosuch-form-decoded", (1u << 20) + 1),
+                                  form("nosuch-form-declared", (3u << 20) + 4096, true)}) {
+    HttpAnswer refused = post(body);
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_NE(refused.body.find("up to 1 MiB (1048576 bytes)"), std::string::npos) << refused.body;
+  }
 
-  const std::string chunked = form("nosuch-form-chunked", (1u << 20) + 1);
+  const std::string chunked = form("nosuch-form-chunked", (3u << 20) + 4096, true);
   char size[16];
   std::snprintf(size, sizeof size, "%zx", chunked.size());
   const std::string answer = RawExchange(
@@ -290,8 +302,9 @@ TEST_F(Http, TheExplorerFormTakesUpTo1MiB) {
 
   const std::string page = server_->Fetch({.path = "/", .user = "key-one"}).body;
   EXPECT_NE(page.find("nosuch-form-whole"), std::string::npos);
-  EXPECT_EQ(page.find("nosuch-form-declared"), std::string::npos);
-  EXPECT_EQ(page.find("nosuch-form-chunked"), std::string::npos);
+  EXPECT_NE(page.find("nosuch-form-escaped"), std::string::npos);
+  for (const char* refused : {"nosuch-form-decoded", "nosuch-form-declared", "nosuch-form-chunked"})
+    EXPECT_EQ(page.find(refused), std::string::npos) << refused;
 }
 
 TEST_F(Http, EverythingElseIsThePlain404) {
