@@ -294,6 +294,19 @@ std::optional<shipping::Error> UnexplainedRefusal(std::string_view highest, cons
   return ErrorEntry("the carrier answered " + Trim(highest) + " without a notification saying why");
 }
 
+void OpenRefusalUnderStatus(json::List<shipping::Error>& errors, size_t from, std::string_view highest,
+                            const std::vector<Notification>& notes, int64_t status) {
+  if (!transport::StatusLeavesOutcomeOpen(status)) return;
+  const std::optional<shipping::Error> bare = UnexplainedRefusal(highest, notes);
+  for (size_t i = errors.size(); i > from; --i) {
+    shipping::Error& e = errors[i - 1];
+    const bool refusal = bare ? e.Type.empty() && e.Description == bare->Description : IsRefusal(e.Type);
+    if (!refusal) continue;
+    e.Description = transport::RefusalFailure(e.Description, status);
+    return;
+  }
+}
+
 // --- reading -------------------------------------------------------------------------
 
 bool CheckReply(const xml::Node& root, std::string_view local_name, const Service& service, std::string* error) {
@@ -375,6 +388,7 @@ Exchange CallSOAP(const Service& service, std::string_view operation, const ship
   const auto took = std::chrono::steady_clock::now() - start;
 
   ex.Transaction = client.LastTransaction(std::chrono::duration_cast<std::chrono::nanoseconds>(took));
+  ex.Status = client.LastStatus();
   if (err) {
     ex.Error = err->Message;
     ex.Unconfirmed = err->Unconfirmed;

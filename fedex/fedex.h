@@ -218,6 +218,7 @@ struct Exchange {
   // The failed request may have reached the carrier and nothing it answered
   // refuses it plainly (soap::CallError::Unconfirmed).
   bool Unconfirmed = false;
+  int64_t Status = 0;                 // HTTP status of the answer (0 when none arrived)
   shipping::Transaction Transaction;  // always recorded
 
   bool ok() const { return !Error.has_value(); }
@@ -262,6 +263,19 @@ bool AnyRefusal(const std::vector<Notification>& notes);
 // entry naming the severity. nullopt otherwise.
 std::optional<shipping::Error> UnexplainedRefusal(std::string_view highest_severity,
                                                   const std::vector<Notification>& notes);
+
+// A refusal read from a reply answered with a 5xx status (a gateway's
+// time-out, an internal error) says nothing of whether the change was made:
+// for an operation that books or cancels, the last entry at or after `from`
+// that refuses (a notification of severity ERROR or FAILURE, else the
+// entry of a refusing severity without a reason) is followed by
+// transport::kMayHaveActed. Any other status leaves the entries as they are.
+void OpenRefusalUnderStatus(json::List<shipping::Error>& errors, size_t from, std::string_view highest_severity,
+                            const std::vector<Notification>& notes, int64_t status);
+template <class Reply>
+void OpenRefusalUnderStatus(json::List<shipping::Error>& errors, size_t from, const Reply& reply, int64_t status) {
+  OpenRefusalUnderStatus(errors, from, reply.HighestSeverity, reply.Notifications, status);
+}
 
 // The entry of a read-only operation whose answer found nothing and gave no
 // entry (an empty answer, a reply with foreign content only, a bare
@@ -319,6 +333,15 @@ shipping::OpResult Answer(const Exchange& ex, Record record) {
   r.Response.Transactions.push_back(ex.Transaction);
   r.Response.Data = std::move(record);
   return r;
+}
+
+// The answer of an operation that books or cancels: Answer, with a refusal
+// under a 5xx status followed by transport::kMayHaveActed
+// (OpenRefusalUnderStatus).
+template <class R, class Record>
+shipping::OpResult ChangeAnswer(const Outcome<R>& call, Record record) {
+  OpenRefusalUnderStatus(record.Errors, 0, *call.Reply, call.Ex.Status);
+  return Answer(call.Ex, std::move(record));
 }
 
 // The answer of a failed exchange: the record (what the operation filled so

@@ -14,7 +14,7 @@ shipping::OpResult Carrier::GroundManifest() {
   const xml::Element req = closer::BuildGroundCloseWithDocumentsRequest(p, helpers::ZonedTime::Now().Date());
   auto call = CallService<closer::GroundCloseDocumentsReply>(kCloseService, closer::kGroundCloseWithDocuments, p, req);
   if (!call.Ex.ok()) return FailedChange<shipping::CreateManifestResponse>(call.Ex);
-  return Answer(call.Ex, closer::MapGroundCloseReply(*call.Reply));
+  return ChangeAnswer(call, closer::MapGroundCloseReply(*call.Reply));
 }
 
 shipping::OpResult Carrier::SmartPostManifest() {
@@ -23,7 +23,7 @@ shipping::OpResult Carrier::SmartPostManifest() {
   auto call = CallService<closer::SmartPostCloseReply>(kCloseService, closer::kSmartPostClose, p,
                                                        closer::BuildSmartPostCloseRequest(p));
   if (!call.Ex.ok()) return FailedChange<shipping::CreateManifestResponse>(call.Ex);
-  return Answer(call.Ex, closer::MapSmartPostCloseReply(*call.Reply));
+  return ChangeAnswer(call, closer::MapSmartPostCloseReply(*call.Reply));
 }
 
 }  // namespace zv::fedex

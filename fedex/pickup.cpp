@@ -12,7 +12,7 @@ shipping::OpResult Carrier::CreatePickup() {
   const xml::Element req = pickup::BuildCreatePickupRequest(p, NewCustomerTransactionId());
   auto call = CallService<pickup::CreatePickupReply>(kPickupService, pickup::kCreatePickup, p, req);
   if (!call.Ex.ok()) return FailedChange<shipping::PickupCreateResponse>(call.Ex);
-  return Answer(call.Ex, pickup::MapCreatePickupReply(*call.Reply));
+  return ChangeAnswer(call, pickup::MapCreatePickupReply(*call.Reply));
 }
 
 shipping::OpResult Carrier::CancelPickup() {
@@ -21,7 +21,7 @@ shipping::OpResult Carrier::CancelPickup() {
   auto call = CallService<pickup::CancelPickupReply>(kPickupService, pickup::kCancelPickup, p, req);
   call.Ex.Transaction.Duration = 0;  // the cancellation is not timed
   if (!call.Ex.ok()) return FailedChange<shipping::PickupCancelResponse>(call.Ex);
-  return Answer(call.Ex, pickup::MapCancelPickupReply(*call.Reply));
+  return ChangeAnswer(call, pickup::MapCancelPickupReply(*call.Reply));
 }
 
 shipping::OpResult Carrier::PickupRate() { return shipping::EmptyAnswer(); }

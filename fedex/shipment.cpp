@@ -34,12 +34,14 @@ shipping::OpResult Carrier::SubmitShipment() {
       out.Err = failure;
       break;
     }
+    const size_t entries_before = shipment.Errors.size();
     ship::ApplyProcessShipmentReply(*call.Reply, shipment, master, i + 1);
     if (auto rated = ship::RatedCharge(*call.Reply)) last_rated = rated;
     // An answer that books nothing and refuses nothing leaves the package's
     // fate unknown; say so rather than answer nothing.
     if (auto unknown = ship::UnconfirmedPassEntry(*call.Reply, i + 1, freight))
       shipment.Errors.push_back(std::move(*unknown));
+    OpenRefusalUnderStatus(shipment.Errors, entries_before, *call.Reply, call.Ex.Status);
   }
   // The charge is the last rated answer's, whatever pass gave it; a booking
   // without one says that its charges are not given.

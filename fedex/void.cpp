@@ -10,7 +10,7 @@ shipping::OpResult Carrier::VoidShipment() {
   const xml::Element req = ship::BuildDeleteShipmentRequest(p, helpers::ZonedTime::Now());
   auto call = CallService<ship::ShipmentReply>(kShipService, ship::kDeleteShipment, p, req);
   if (!call.Ex.ok()) return FailedChange<shipping::VoidShipment>(call.Ex);
-  return Answer(call.Ex, ship::MapShipmentReply(*call.Reply));
+  return ChangeAnswer(call, ship::MapShipmentReply(*call.Reply));
 }
 
 }  // namespace zv::fedex

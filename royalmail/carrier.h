@@ -8,6 +8,7 @@
 // ZV_ROYALMAIL_APPLICATION_ID, ZV_ROYALMAIL_CERT_PASSWORD (the last read by
 // the SOAP client); ZV_ROYALMAIL_HOST / ZV_ROYALMAIL_TEST_HOST for the host.
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,11 @@ ship::CancelShipmentRequest BuildCancelRequest(const std::string& application_id
 // it holds completedCancelInfo and no error; the footer's errors (code and
 // description, type "") when it holds any; otherwise one entry saying the
 // cancellation was not confirmed, which may have been made all the same.
-std::optional<shipping::List<shipping::Error>> CancelAnswerEntries(const ship::CancelShipmentResponse& answer);
+// `status` is the HTTP status of the answer: under a 5xx status the footer's
+// errors say nothing of whether the cancellation was made, and the last one
+// says so (transport::RefusalFailure).
+std::optional<shipping::List<shipping::Error>> CancelAnswerEntries(const ship::CancelShipmentResponse& answer,
+                                                                   int64_t status);
 
 class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS

@@ -23,7 +23,8 @@ ship::CancelShipmentRequest BuildCancelRequest(const std::string& application_id
   return req;
 }
 
-std::optional<shipping::List<shipping::Error>> CancelAnswerEntries(const ship::CancelShipmentResponse& answer) {
+std::optional<shipping::List<shipping::Error>> CancelAnswerEntries(const ship::CancelShipmentResponse& answer,
+                                                                   int64_t status) {
   // The carrier's refusals stand in the footer, one <error> each, beside
   // (or instead of) the cancellations it completed.
   shipping::List<shipping::Error> entries;
@@ -32,7 +33,10 @@ std::optional<shipping::List<shipping::Error>> CancelAnswerEntries(const ship::C
     if (code.empty() && description.empty()) continue;
     entries.push_back({std::move(code), std::move(description), ""});
   }
-  if (!entries.empty()) return entries;
+  if (!entries.empty()) {
+    entries.back().Description = transport::RefusalFailure(entries.back().Description, status);
+    return entries;
+  }
   if (answer.CompletedCancelInfo) return std::nullopt;
   // Neither a completed cancellation nor a refusal: nothing confirms it.
   entries.push_back({"", transport::MayHaveActed("the cancellation was not confirmed"), ""});
@@ -66,7 +70,7 @@ shipping::OpResult Carrier::SubmitShipment() {
     shipping::Shipment unconfirmed;
     unconfirmed.Errors.push_back({"", transport::MayHaveActed(transport::kAnsweredNothing), ""});
     out.Response.Data = std::move(unconfirmed);
-  } else if (auto refused = CancelAnswerEntries(*reply.Answer)) {
+  } else if (auto refused = CancelAnswerEntries(*reply.Answer, client.LastStatus())) {
     shipping::Shipment failed;
     failed.Errors = std::move(*refused);
     out.Response.Data = std::move(failed);

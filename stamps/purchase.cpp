@@ -66,9 +66,11 @@ shipping::OpResult Carrier::PurchasePostage() {
     // not to have.
     out.Errors.push_back(NotConfirmedEntry("purchase"));
   } else if (status == "rejected" || (status == "success" && !answer.RejectionReason.empty())) {
-    // A plain refusal.
-    out.Errors.push_back(ErrorEntry(
-        answer.RejectionReason.empty() ? std::string("the purchase was rejected") : answer.RejectionReason, "Error"));
+    // A plain refusal, unless a 5xx status leaves open whether the
+    // purchase was made.
+    const std::string_view reason =
+        answer.RejectionReason.empty() ? std::string_view("the purchase was rejected") : answer.RejectionReason;
+    out.Errors.push_back(ErrorEntry(transport::RefusalFailure(reason, call.Ex.Status), "Error"));
   } else if (status != "success") {
     // Pending, Processing or no status: the purchase may still complete.
     std::string text = answer.PurchaseStatus.empty() ? std::string("the answer holds no purchase status")

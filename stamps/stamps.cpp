@@ -127,6 +127,7 @@ Exchange CallSOAP(const shipping::Params& params, std::string_view operation, co
   ex.Transaction.Response = MaskAnswer(client.LastResponse());
   ex.Transaction.StatusCode = 0;
   ex.Transaction.URL = url;
+  ex.Status = client.LastStatus();
   ex.Transaction.Duration = measure ? std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()) : 0;
   if (err) {
     ex.Error = err->Message;

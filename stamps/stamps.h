@@ -265,6 +265,7 @@ struct Exchange {
   // acted" text when the request may have reached the service and nothing
   // it answered refuses it plainly).
   std::optional<std::string> ChangeError;
+  int64_t Status = 0;                 // HTTP status of the answer (0 when none arrived)
   shipping::Transaction Transaction;  // always made; the operation decides whether to keep it
   bool ok() const { return !Error.has_value(); }
 };

@@ -14,7 +14,8 @@ enum class Kind { kRead, kChange };
 // One pickup exchange turned into its result record. `timed` keeps the
 // measured duration in the transaction (the booking, status and
 // cancellation exchanges record none). `map` gets the decoded answer, or
-// null when the carrier answered with no response record at all.
+// null when the carrier answered with no response record at all, and the
+// answer's HTTP status.
 template <class Reply, class Record, class Map>
 shipping::OpResult PickupCall(const shipping::Params& p, const xml::Element& request, bool timed, Kind kind,
                               Map map) {
@@ -24,7 +25,7 @@ shipping::OpResult PickupCall(const shipping::Params& p, const xml::Element& req
   if (!call.Ex.ok())
     record.Errors.push_back(ErrorEntry(kind == Kind::kChange ? call.Ex.ChangeError() : *call.Ex.Error));
   else
-    record = map(call.Reply ? &*call.Reply : nullptr);
+    record = map(call.Reply ? &*call.Reply : nullptr, call.Ex.Status);
   return Answer(call.Ex, std::move(record));
 }
 
@@ -40,7 +41,7 @@ Record EmptyAnswerRecord(std::string text = std::string(kEmptyAnswer)) {
 shipping::OpResult Carrier::PickupRate() {
   const shipping::Params& p = request_.Params;
   return PickupCall<pickup::PickupRateResponse, shipping::PickupRateResponse>(
-      p, pickup::BuildPickupRateRequest(p), true, Kind::kRead, [](const pickup::PickupRateResponse* reply) {
+      p, pickup::BuildPickupRateRequest(p), true, Kind::kRead, [](const pickup::PickupRateResponse* reply, int64_t) {
         return reply ? pickup::MapPickupRateResponse(*reply) : EmptyAnswerRecord<shipping::PickupRateResponse>();
       });
 }
@@ -48,7 +49,8 @@ shipping::OpResult Carrier::PickupRate() {
 shipping::OpResult Carrier::CreatePickup() {
   const shipping::Params& p = request_.Params;
   return PickupCall<pickup::PickupCreationResponse, shipping::PickupCreateResponse>(
-      p, pickup::BuildPickupCreationRequest(p), false, Kind::kChange, [](const pickup::PickupCreationResponse* reply) {
+      p, pickup::BuildPickupCreationRequest(p), false, Kind::kChange,
+      [](const pickup::PickupCreationResponse* reply, int64_t) {
         return reply ? pickup::MapPickupCreationResponse(*reply)
                      : EmptyAnswerRecord<shipping::PickupCreateResponse>(transport::MayHaveActed(kEmptyAnswer));
       });
@@ -58,7 +60,7 @@ shipping::OpResult Carrier::PickupStatus() {
   const shipping::Params& p = request_.Params;
   return PickupCall<pickup::PickupPendingStatusResponse, shipping::PickupStatusResponse>(
       p, pickup::BuildPickupPendingStatusRequest(p), false, Kind::kRead,
-      [](const pickup::PickupPendingStatusResponse* reply) {
+      [](const pickup::PickupPendingStatusResponse* reply, int64_t) {
         return reply ? pickup::MapPickupPendingStatusResponse(*reply)
                      : EmptyAnswerRecord<shipping::PickupStatusResponse>();
       });
@@ -69,8 +71,9 @@ shipping::OpResult Carrier::CancelPickup() {
   // Only a PickupCancelResponse cancels; an empty answer (no bytes, no Body
   // or an empty one) confirms nothing.
   return PickupCall<pickup::PickupCancelResponse, shipping::PickupCancelResponse>(
-      p, pickup::BuildPickupCancelRequest(p), false, Kind::kChange, [](const pickup::PickupCancelResponse* reply) {
-        return reply ? pickup::MapPickupCancelResponse(*reply)
+      p, pickup::BuildPickupCancelRequest(p), false, Kind::kChange,
+      [](const pickup::PickupCancelResponse* reply, int64_t status) {
+        return reply ? pickup::MapPickupCancelResponse(*reply, status)
                      : EmptyAnswerRecord<shipping::PickupCancelResponse>(transport::MayHaveActed(kAnsweredNothing));
       });
 }

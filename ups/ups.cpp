@@ -64,6 +64,7 @@ Exchange CallSOAP(const SOAPService& service, const shipping::Params& params, co
   const auto took = std::chrono::steady_clock::now() - start;
 
   ex.Transaction = client.LastTransaction(std::chrono::duration_cast<std::chrono::nanoseconds>(took));
+  ex.Status = client.LastStatus();
   if (err) {
     ex.Error = err->Message;
     ex.Unconfirmed = err->Unconfirmed;

@@ -104,6 +104,7 @@ struct Exchange {
   // soap::CallError::Unconfirmed).
   bool Unconfirmed = false;
   bool Decoded = false;               // the decoder ran on a response element
+  int64_t Status = 0;                 // HTTP status of the answer (0 when none arrived)
   shipping::Transaction Transaction;  // always recorded
 
   bool ok() const { return !Error.has_value(); }

@@ -7,6 +7,7 @@
 // every failure becomes an error entry of the data record, never an
 // operation error (code 200).
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,7 +33,9 @@ xml::Element BuildTrackReq(const shipping::Params& p, const std::string& service
 
 // Pure mappings of the answers.
 shipping::TrackResponse MapTrack(const dhlpl::GetTrackAndTraceInfoResponse& answer);
-shipping::VoidShipment MapVoid(const dhlpl::DeleteShipmentsResponse& answer);
+// `status` is the HTTP status of the answer: a refusal under a 5xx status
+// says nothing of whether the deletion was made (transport::RefusalFailure).
+shipping::VoidShipment MapVoid(const dhlpl::DeleteShipmentsResponse& answer, int64_t status);
 
 // Error texts of answers that lack what an operation needs.
 inline constexpr std::string_view kNoShipment = "the carrier created no shipment";
@@ -48,12 +51,13 @@ inline constexpr std::string_view kEmptyLabel = shipping::kSentNoLabel;
 // error entry {"", text, "Error"} appended to `errors`. The answer, or
 // nullopt when the call failed. `changes` marks a call that creates or
 // deletes: a failure that leaves its outcome unknown then says the carrier
-// may have acted (soap::CallError::ChangeText).
+// may have acted (soap::CallError::ChangeText). `status`, when given, gets
+// the HTTP status of the answer (0 when none arrived).
 template <class T>
 std::optional<T> CallPort(const shipping::Params& p,
                           dhlpl::Reply<T> (dhlpl::DHL24WebapiPort::*method)(const xml::Element&),
                           const xml::Element& request, shipping::List<shipping::Transaction>* transactions,
-                          shipping::List<shipping::Error>* errors, bool changes = false);
+                          shipping::List<shipping::Error>* errors, bool changes = false, int64_t* status = nullptr);
 
 class Carrier : public shipping::Carrier {
   ZV_CARRIER_OPERATIONS

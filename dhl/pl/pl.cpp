@@ -13,7 +13,7 @@ template <class T>
 std::optional<T> CallPort(const shipping::Params& p,
                           dhlpl::Reply<T> (dhlpl::DHL24WebapiPort::*method)(const xml::Element&),
                           const xml::Element& request, shipping::List<shipping::Transaction>* transactions,
-                          shipping::List<shipping::Error>* errors, bool changes) {
+                          shipping::List<shipping::Error>* errors, bool changes, int64_t* status) {
   const std::string url = EndpointURL(p.DebugMode);
   soap::SOAPClient client(url, soap::kDHLPoland);
   client.MaskPaths = {"authData/password"};
@@ -23,6 +23,7 @@ std::optional<T> CallPort(const shipping::Params& p,
   const auto took = std::chrono::steady_clock::now() - start;
 
   transactions->push_back(client.LastTransaction(std::chrono::duration_cast<std::chrono::nanoseconds>(took)));
+  if (status) *status = client.LastStatus();
 
   if (reply.Err) {
     errors->push_back({"", changes ? reply.Err->ChangeText() : reply.Err->Message, "Error"});
@@ -34,17 +35,17 @@ std::optional<T> CallPort(const shipping::Params& p,
 template std::optional<dhlpl::CreateShipmentsResponse> CallPort(
     const shipping::Params&,
     dhlpl::Reply<dhlpl::CreateShipmentsResponse> (dhlpl::DHL24WebapiPort::*)(const xml::Element&),
-    const xml::Element&, shipping::List<shipping::Transaction>*, shipping::List<shipping::Error>*, bool);
+    const xml::Element&, shipping::List<shipping::Transaction>*, shipping::List<shipping::Error>*, bool, int64_t*);
 template std::optional<dhlpl::GetLabelsResponse> CallPort(
     const shipping::Params&, dhlpl::Reply<dhlpl::GetLabelsResponse> (dhlpl::DHL24WebapiPort::*)(const xml::Element&),
-    const xml::Element&, shipping::List<shipping::Transaction>*, shipping::List<shipping::Error>*, bool);
+    const xml::Element&, shipping::List<shipping::Transaction>*, shipping::List<shipping::Error>*, bool, int64_t*);
 template std::optional<dhlpl::DeleteShipmentsResponse> CallPort(
     const shipping::Params&,
     dhlpl::Reply<dhlpl::DeleteShipmentsResponse> (dhlpl::DHL24WebapiPort::*)(const xml::Element&),
-    const xml::Element&, shipping::List<shipping::Transaction>*, shipping::List<shipping::Error>*, bool);
+    const xml::Element&, shipping::List<shipping::Transaction>*, shipping::List<shipping::Error>*, bool, int64_t*);
 template std::optional<dhlpl::GetTrackAndTraceInfoResponse> CallPort(
     const shipping::Params&,
     dhlpl::Reply<dhlpl::GetTrackAndTraceInfoResponse> (dhlpl::DHL24WebapiPort::*)(const xml::Element&),
-    const xml::Element&, shipping::List<shipping::Transaction>*, shipping::List<shipping::Error>*, bool);
+    const xml::Element&, shipping::List<shipping::Transaction>*, shipping::List<shipping::Error>*, bool, int64_t*);
 
 }  // namespace zv::dhl::pl

@@ -11,7 +11,7 @@ xml::Element BuildDeleteShipments(const shipping::Params& p) {
   return req;
 }
 
-shipping::VoidShipment MapVoid(const dhlpl::DeleteShipmentsResponse& answer) {
+shipping::VoidShipment MapVoid(const dhlpl::DeleteShipmentsResponse& answer, int64_t status) {
   shipping::VoidShipment v;
   if (answer.items.empty()) {
     v.Errors.push_back({"", transport::MayHaveActed(kNoDeletion), "Error"});
@@ -22,8 +22,11 @@ shipping::VoidShipment MapVoid(const dhlpl::DeleteShipmentsResponse& answer) {
     v.Status = "Voided";
   } else if (first.result.has_value() || !first.error.empty()) {
     // A refused deletion must not read as a quiet success: the shipment
-    // still stands, so say so, with the carrier's reason when it gave one.
-    v.Errors.push_back({"", first.error.empty() ? std::string(kDeletionRefused) : first.error, "Error"});
+    // still stands, so say so, with the carrier's reason when it gave one
+    // (under a 5xx status the deletion may still have been made).
+    v.Errors.push_back(
+        {"", transport::RefusalFailure(first.error.empty() ? kDeletionRefused : std::string_view(first.error), status),
+         "Error"});
   } else {
     // Neither a result nor a reason: the deletion may have been made.
     v.Errors.push_back({"", transport::MayHaveActed(kDeletionUnconfirmed), "Error"});
@@ -35,10 +38,11 @@ shipping::OpResult Carrier::VoidShipment() {
   const shipping::Params& p = request_.Params;
   shipping::OpResult out;
   shipping::VoidShipment v;
+  int64_t status = 0;
   auto answer = CallPort(p, &dhlpl::DHL24WebapiPort::DeleteShipments, BuildDeleteShipments(p),
-                         &out.Response.Transactions, &v.Errors, /*changes=*/true);
+                         &out.Response.Transactions, &v.Errors, /*changes=*/true, &status);
   if (answer) {
-    auto mapped = MapVoid(*answer);
+    auto mapped = MapVoid(*answer, status);
     v.Status = mapped.Status;
     for (auto& e : mapped.Errors) v.Errors.push_back(e);
   }

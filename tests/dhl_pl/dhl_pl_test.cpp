@@ -168,7 +168,8 @@ TEST(DhlPlParse, VoidResults) {
     const char* body;
     const char* status;
     size_t errors;
-    const char* error;
+    std::string error;
+    int64_t http = 200;  // the answer's HTTP status
   } cases[] = {
       {"<deleteShipmentsResponse><deleteShipmentsResult><item><id>1</id><result>true</result></item>"
        "</deleteShipmentsResult></deleteShipmentsResponse>",
@@ -187,16 +188,31 @@ TEST(DhlPlParse, VoidResults) {
       {"<deleteShipmentsResponse><deleteShipmentsResult><item><id>1</id><error>no such shipment</error></item>"
        "</deleteShipmentsResult></deleteShipmentsResponse>",
        "", 1, "no such shipment"},
+      // Under a 5xx status a refusal says nothing of whether the deletion was
+      // made; under a 4xx status it stays the carrier's plain refusal.
+      {"<deleteShipmentsResponse><deleteShipmentsResult><item><id>1</id><result>false</result>"
+       "<error>already picked up</error></item></deleteShipmentsResult></deleteShipmentsResponse>",
+       "", 1, transport::MayHaveActed("already picked up"), 503},
+      {"<deleteShipmentsResponse><deleteShipmentsResult><item><result>0</result></item>"
+       "</deleteShipmentsResult></deleteShipmentsResponse>",
+       "", 1, transport::MayHaveActed(kDeletionRefused), 500},
+      {"<deleteShipmentsResponse><deleteShipmentsResult><item><id>1</id><error>no such shipment</error></item>"
+       "</deleteShipmentsResult></deleteShipmentsResponse>",
+       "", 1, "no such shipment", 404},
+      {"<deleteShipmentsResponse><deleteShipmentsResult><item><id>1</id></item>"
+       "</deleteShipmentsResult></deleteShipmentsResponse>",
+       "", 1, "the deletion was not confirmed; the carrier may have acted on it; check before sending again", 500},
       {"<deleteShipmentsResponse><deleteShipmentsResult></deleteShipmentsResult></deleteShipmentsResponse>", "", 1,
        "the answer reported nothing for the shipment; the carrier may have acted on it; check before sending again"},
   };
   for (const auto& c : cases) {
     dhlpl::DeleteShipmentsResponse r;
     ASSERT_FALSE(dhlpl::DeleteShipmentsResponse::Decode(Parse(c.body), &r)) << c.body;
-    auto v = MapVoid(r);
-    EXPECT_EQ(v.Status, c.status) << c.body;
+    auto v = MapVoid(r, c.http);
+    SCOPED_TRACE(std::string(c.body) + " HTTP " + std::to_string(c.http));
+    EXPECT_EQ(v.Status, c.status);
     EXPECT_EQ(v.StatusCode, "");
-    ASSERT_EQ(v.Errors.size(), c.errors) << c.body;
+    ASSERT_EQ(v.Errors.size(), c.errors);
     if (c.errors) {
       EXPECT_EQ(v.Errors[0].Description, c.error);
       EXPECT_EQ(v.Errors[0].Type, "Error");
@@ -381,8 +397,14 @@ TEST_F(DhlPlEndToEnd, VoidShipment) {
   EXPECT_EQ(mock_.Requests().at(0).Header("SOAPAction"), std::string(kNS) + "#deleteShipments");
 }
 
+std::string RefusedDeletion() {
+  return Envelope("<deleteShipmentsResponse><deleteShipmentsResult><item><id>S1</id><result>false</result>"
+                  "<error>already picked up</error></item></deleteShipmentsResult></deleteShipmentsResponse>");
+}
+
 // A deletion whose answer is lost or unreadable may still have been done:
-// the entry says so. A fault is the carrier's plain refusal.
+// the entry says so. A fault is the carrier's plain refusal, and so is a
+// refusal in the answer unless a 5xx status says nothing of the outcome.
 TEST_F(DhlPlEndToEnd, VoidUnconfirmed) {
   struct Case {
     const char* name;
@@ -394,6 +416,9 @@ TEST_F(DhlPlEndToEnd, VoidUnconfirmed) {
       {"empty body", {200, {}, ""}, true},
       {"wrong element", {200, {}, Envelope(BodyFixture("deleteshipment_template.xml"))}, true},
       {"fault", {200, {}, BodyFixture("fault_authorization.xml")}, false},
+      {"refusal", {200, {}, RefusedDeletion()}, false},
+      {"refusal under a 4xx status", {400, {}, RefusedDeletion()}, false},
+      {"refusal under a 5xx status", {504, {}, RefusedDeletion()}, true},
   };
   for (auto& c : cases) {
     mock_.Clear();
@@ -403,6 +428,9 @@ TEST_F(DhlPlEndToEnd, VoidUnconfirmed) {
     ASSERT_EQ(d["data"]["errors"].Size(), 1u) << c.name;
     const std::string entry = Str(d["data"]["errors"][0]["description"]);
     EXPECT_EQ(entry.ends_with(transport::kMayHaveActed), c.may_have_acted) << c.name << ": " << entry;
+    if (std::string(c.name).starts_with("refusal")) {
+      EXPECT_EQ(entry, transport::RefusalFailure("already picked up", c.answer.Status)) << c.name;
+    }
     EXPECT_EQ(Str(d["data"]["status"]), "") << c.name;
     EXPECT_EQ(Txns(d).Size(), 1u) << c.name;
   }

@@ -161,6 +161,11 @@ TEST_F(FedexEndToEnd, LaterPackageFailureKeepsBookedLabels) {
        500,
        "503"},
       {"carrier refusal", {.Status = 200, .Headers = kXml, .Body = refused}, 200, "Recipient Postal code"},
+      {"carrier refusal under a 5xx status",
+       {.Status = 503, .Headers = kXml, .Body = refused},
+       200,
+       "Recipient Postal code or routing code is required; the carrier may have acted on it; check before sending "
+       "again"},
       {"empty answer", {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kEmptyBody}, 200, "package 2"},
       {"stalled carrier", {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kNoAnswer}, 500,
        "no answer from the carrier for 1 s"},
@@ -205,6 +210,9 @@ TEST_F(FedexEndToEnd, LaterPackageFailureKeepsBookedLabels) {
     } else {
       // The carrier's own answer: the next package is still sent.
       ASSERT_EQ(r.error_count(), 2u);
+      if (c.second.Body == refused) {
+        EXPECT_EQ(r.error(0).ends_with(transport::kMayHaveActed), c.second.Status >= 500) << r.error(0);
+      }
       EXPECT_EQ(r.error(1), kNoCharge);
       ASSERT_EQ(r.data()["packages"].Size(), 2u);
       EXPECT_EQ(r.str(r.data()["packages"][1]["tracking_number"]), "T3");
@@ -639,6 +647,71 @@ TEST_F(FedexEndToEnd, EmptyAnswersConfirmNothing) {
       }
       if (std::string(row.action) == "submitshipment") {
         EXPECT_TRUE(r.data()["packages"].IsNull());
+      }
+    }
+  }
+}
+
+// A refusal in a decoded reply is the carrier's word under a 2xx or 4xx
+// status; under a 5xx status it says nothing of whether the change was made,
+// so the last entry that refuses says the carrier may have acted.
+TEST_F(FedexEndToEnd, RefusalsUnderEachStatus) {
+  const std::string ship = test2::kShipNS, close = test2::kCloseNS, pickup = test2::kPickupNS;
+  struct Row {
+    const char* action;
+    const char* params;
+    const char* element;
+    std::string ns;
+  } rows[] = {
+      {"submitshipment", R"("weight":1)", "ProcessShipmentReply", ship},
+      {"voidshipment", R"("shipment_id":"1")", "ShipmentReply", ship},
+      {"createmanifest", "", "GroundCloseDocumentsReply", close},
+      {"createmanifest", R"("smart_post_hub_id":"5531")", "SmartPostCloseReply", close},
+      {"createpickup", "", "CreatePickupReply", pickup},
+      {"cancelpickup", R"("pickup_id":"2")", "CancelPickupReply", pickup},
+  };
+  auto note = [](const std::string& severity, const std::string& message) {
+    return "<Notifications><Severity>" + severity + "</Severity><Code>1</Code><Message>" + message +
+           "</Message></Notifications>";
+  };
+  struct Shape {
+    const char* name;
+    std::string inner;
+    std::vector<std::string> entries;
+    size_t refusal;  // the entry that says so under a 5xx status
+  } shapes[] = {
+      {"several notifications",
+       "<HighestSeverity>ERROR</HighestSeverity>" + note("ERROR", "Invalid account") +
+           note("FAILURE", " Service unavailable ") + note("WARNING", "Check the ship date"),
+       {"Invalid account", "Service unavailable", "Check the ship date"},
+       1},
+      {"a refusing severity alone",
+       "<HighestSeverity>FAILURE</HighestSeverity>",
+       {"the carrier answered FAILURE without a notification saying why"},
+       0},
+  };
+  for (const Row& row : rows) {
+    for (const Shape& s : shapes) {
+      for (int status : {200, 400, 500, 504}) {
+        SCOPED_TRACE(std::string(row.action) + " " + row.params + ": " + s.name + ", HTTP " + std::to_string(status));
+        mock_.Clear();
+        mock_.Enqueue(status, Envelope(std::string("<") + row.element + " xmlns=\"" + row.ns + "\">" + s.inner +
+                                       "</" + row.element + ">"),
+                      kXml);
+        Call r(row.action, row.params);
+        EXPECT_EQ(r.code(), 200) << r.text;
+        ASSERT_EQ(r.error_count(), s.entries.size()) << r.text;
+        for (size_t i = 0; i < s.entries.size(); ++i) {
+          const bool open = i == s.refusal && status >= 500;
+          EXPECT_EQ(r.error(i), s.entries[i] + (open ? std::string(transport::kMayHaveActed) : "")) << i;
+        }
+        EXPECT_EQ(mock_.Requests().size(), 1u);
+        if (std::string(row.action) == "cancelpickup") {
+          EXPECT_FALSE(r.data()["canceled"].GetBool()) << r.text;
+        }
+        if (std::string(row.action) == "submitshipment") {
+          EXPECT_TRUE(r.data()["packages"].IsNull()) << r.text;
+        }
       }
     }
   }

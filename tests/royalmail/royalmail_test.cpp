@@ -253,6 +253,7 @@ TEST_F(RoyalMailEndToEnd, CancelAnswerFooterAndConfirmation) {
     std::string content;  // inside <cancelShipmentResponse>
     bool data;
     std::vector<Entry> entries;
+    int status = 200;
   } cases[] = {
       {"footer error", "<integrationHeader/><integrationFooter><errors>" + e1105 + "</errors></integrationFooter>", true,
        {{"E1105", "The shipment number is invalid"}}},
@@ -261,6 +262,19 @@ TEST_F(RoyalMailEndToEnd, CancelAnswerFooterAndConfirmation) {
            "<error><errorCode>E1001</errorCode><errorDescription>Other</errorDescription></error>"
            "</errors><warnings><warning><warningCode>W1</warningCode></warning></warnings></integrationFooter>",
        true, {{"E1105", "The shipment number is invalid"}, {"E1001", "Other"}}},
+      // A 5xx status says nothing of whether the cancellation was made: the
+      // last error says so; a 4xx status leaves the refusal plain.
+      {"two footer errors under a 5xx status",
+       "<integrationFooter><errors>" + e1105 +
+           "<error><errorCode>E1001</errorCode><errorDescription>Other</errorDescription></error></errors>"
+           "</integrationFooter>",
+       true, {{"E1105", "The shipment number is invalid"}, {"E1001", "Other" + std::string(transport::kMayHaveActed)}},
+       503},
+      {"footer error under a 4xx status",
+       "<integrationFooter><errors>" + e1105 + "</errors></integrationFooter>", true,
+       {{"E1105", "The shipment number is invalid"}}, 400},
+      {"neither under a 5xx status", "<integrationHeader/>", true,
+       {{"", "the cancellation was not confirmed" + std::string(transport::kMayHaveActed)}}, 500},
       {"completed", completed + "<integrationFooter><errors/></integrationFooter>", false, {}},
       {"neither", "<integrationHeader/>", true,
        {{"", "the cancellation was not confirmed" + std::string(transport::kMayHaveActed)}}},
@@ -270,7 +284,7 @@ TEST_F(RoyalMailEndToEnd, CancelAnswerFooterAndConfirmation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     mock_.Clear();
-    mock_.Enqueue(200, Envelope(std::string("<cancelShipmentResponse xmlns=\"") + kShipNS + "\">" + c.content +
+    mock_.Enqueue(c.status, Envelope(std::string("<cancelShipmentResponse xmlns=\"") + kShipNS + "\">" + c.content +
                                 "</cancelShipmentResponse>"));
     auto d = Exec(Request(""));
     EXPECT_EQ(d["meta"]["code"].GetInt(), 200);

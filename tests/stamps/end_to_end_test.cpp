@@ -476,6 +476,7 @@ TEST_F(StampsEndToEnd, PurchasePostage) {
     bool purchased;
     double available;
     std::vector<Entry> entries;
+    int status = 200;  // of the purchase answer
   } cases[] = {
       {"bought", purchase("Success", "<PostageBalance><AvailablePostage>148.95</AvailablePostage></PostageBalance>"),
        true, 148.95, {}},
@@ -485,6 +486,17 @@ TEST_F(StampsEndToEnd, PurchasePostage) {
        false, 123.45, {{"Control total mismatch", "Error"}}},
       // No balance beside a refusal: nothing was bought to show it for.
       {"rejected without a reason", purchase("Rejected", ""), false, 0, {{"the purchase was rejected", "Error"}}},
+      // A 5xx status says nothing of whether the purchase was made; a 4xx
+      // refusal stays plain.
+      {"rejected under a 5xx status",
+       purchase("Rejected", "<PostageBalance><AvailablePostage>123.45</AvailablePostage></PostageBalance>"
+                            "<RejectionReason>Control total mismatch</RejectionReason>"),
+       false, 123.45, {{"Control total mismatch" + may_have_acted, "Error"}}, 503},
+      {"a success with a reason under a 5xx status",
+       purchase("Success", "<RejectionReason>Over limit</RejectionReason>"), false, 0,
+       {{"Over limit" + may_have_acted, "Error"}}, 500},
+      {"rejected under a 4xx status", purchase("Rejected", ""), false, 0, {{"the purchase was rejected", "Error"}},
+       400},
       // Bought; the balance the answer does not give is not an empty account.
       {"status in another case", purchase("success", ""), true, 0, {{balance_unread, "Warning"}}},
       {"bought, the balance without its postage",
@@ -511,7 +523,7 @@ TEST_F(StampsEndToEnd, PurchasePostage) {
     SCOPED_TRACE(c.name);
     mock_.Clear();
     mock_.Enqueue(200, V39Fixture("getaccountinfo_success.xml"), XmlHeaders());
-    mock_.Enqueue(200, c.answer, XmlHeaders());
+    mock_.Enqueue(c.status, c.answer, XmlHeaders());
     auto d = Exec(Request("purchasepostage", R"("amount":25.5)"));
     EXPECT_EQ(d["meta"]["code"].GetInt(), 200);
     EXPECT_EQ(Data(d)["postage_purchased"].GetBool(), c.purchased);

@@ -264,6 +264,12 @@ TEST_F(UpsEndToEnd, CancelPickupEmptyAnswers) {
                          "><Response><ResponseStatus><Code>0</Code><Description>Failure</Description>"
                          "</ResponseStatus></Response></PickupCancelResponse>")},
        false, "the carrier did not confirm the cancellation: status 0 (Failure)"},
+      {"stated failure under a 5xx status",
+       {.Status = 500, .Headers = kXml,
+        .Body = Envelope(std::string("<PickupCancelResponse ") + kNS +
+                         "><Response><ResponseStatus><Code>0</Code><Description>Failure</Description>"
+                         "</ResponseStatus></Response></PickupCancelResponse>")},
+       false, transport::MayHaveActed("the carrier did not confirm the cancellation: status 0 (Failure)")},
       {"cancellation without status",
        {.Status = 200, .Headers = kXml, .Body = Envelope(std::string("<PickupCancelResponse ") + kNS + "/>")}, true,
        ""},

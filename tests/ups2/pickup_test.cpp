@@ -78,7 +78,7 @@ TEST(UpsPickupAnswers, RecordedCreationAndCancel) {
   auto canceled = pickup::PickupCancelResponse::Decode(BodyContent(Fixture("pickup_cancel_success.xml")), &error);
   ASSERT_TRUE(canceled.has_value()) << error;
   EXPECT_EQ(canceled->StatusCode, "1");
-  shipping::PickupCancelResponse x = pickup::MapPickupCancelResponse(*canceled);
+  shipping::PickupCancelResponse x = pickup::MapPickupCancelResponse(*canceled, 200);
   EXPECT_TRUE(x.Canceled);
   EXPECT_FALSE(x.Errors.present());
   // The creation answer is no cancellation answer.
@@ -116,6 +116,7 @@ TEST(UpsPickupAnswers, CancelStatus) {
     const char* response;
     bool canceled;
     std::string entry;
+    int64_t status = 200;  // of the answer
   };
   const Case cases[] = {
       {"", true, ""},
@@ -126,18 +127,26 @@ TEST(UpsPickupAnswers, CancelStatus) {
        false, "the carrier did not confirm the cancellation: status 0 (Failure)"},
       {"<Response><ResponseStatus><Code> 0 </Code></ResponseStatus></Response>", false,
        "the carrier did not confirm the cancellation: status 0"},
+      // A 5xx status says nothing of whether the cancellation was made; a
+      // 4xx one leaves the carrier's words plain, and a stated success holds.
+      {"<Response><ResponseStatus><Code>0</Code><Description>Failure</Description></ResponseStatus></Response>",
+       false, transport::MayHaveActed("the carrier did not confirm the cancellation: status 0 (Failure)"), 502},
+      {"<Response><ResponseStatus><Code>0</Code></ResponseStatus></Response>", false,
+       "the carrier did not confirm the cancellation: status 0", 400},
+      {"<Response><ResponseStatus><Code>1</Code></ResponseStatus></Response>", true, "", 500},
+      {"<Response><ResponseStatus><Code></Code></ResponseStatus></Response>", false, no_status, 500},
       // A code that is there but blank states no outcome.
       {"<Response><ResponseStatus><Code></Code></ResponseStatus></Response>", false, no_status},
       {"<Response><ResponseStatus><Code> </Code><Description>?</Description></ResponseStatus></Response>", false,
        no_status},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.response);
+    SCOPED_TRACE(std::string(c.response) + " HTTP " + std::to_string(c.status));
     std::string error;
     auto r = pickup::PickupCancelResponse::Decode(
         test2::Root("<PickupCancelResponse" + kNS + ">" + c.response + "</PickupCancelResponse>"), &error);
     ASSERT_TRUE(r.has_value()) << error;
-    shipping::PickupCancelResponse m = pickup::MapPickupCancelResponse(*r);
+    shipping::PickupCancelResponse m = pickup::MapPickupCancelResponse(*r, c.status);
     EXPECT_EQ(m.Canceled, c.canceled);
     if (!c.entry.empty()) {
       ASSERT_EQ(m.Errors.size(), 1u);

@@ -117,7 +117,7 @@ shipping::PickupCreateResponse MapPickupCreationResponse(const PickupCreationRes
   return out;
 }
 
-shipping::PickupCancelResponse MapPickupCancelResponse(const PickupCancelResponse& answer) {
+shipping::PickupCancelResponse MapPickupCancelResponse(const PickupCancelResponse& answer, int64_t status) {
   shipping::PickupCancelResponse out;
   const std::string_view code = Trim(answer.StatusCode);
   if (!answer.HasStatusCode || code == "1") {
@@ -130,10 +130,11 @@ shipping::PickupCancelResponse MapPickupCancelResponse(const PickupCancelRespons
     out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoCancelStatus)));
     return out;
   }
-  // The carrier states another outcome than success: its own words.
+  // The carrier states another outcome than success: its own words (under a
+  // 5xx status they say nothing of whether the cancellation was made).
   std::string text = "the carrier did not confirm the cancellation: status " + std::string(code);
   if (!answer.StatusDescription.empty()) text += " (" + answer.StatusDescription + ")";
-  out.Errors.push_back(ErrorEntry(std::move(text)));
+  out.Errors.push_back(ErrorEntry(transport::RefusalFailure(text, status)));
   return out;
 }
 

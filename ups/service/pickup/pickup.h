@@ -2,6 +2,7 @@
 // The Pickup v1.1 service: rate, creation, pending status and cancellation
 // requests built from the parameters, the answers as far as the adapter
 // reads them, and the result records made from them. Pure.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +58,10 @@ shipping::PickupRateResponse MapPickupRateResponse(const PickupRateResponse& ans
 shipping::PickupCreateResponse MapPickupCreationResponse(const PickupCreationResponse& answer);
 // "canceled" only when the answer's status code, where given, is "1"; a
 // blank code is kNoCancelStatus followed by transport::kMayHaveActed;
-// another code is an entry with the carrier's code and description.
-shipping::PickupCancelResponse MapPickupCancelResponse(const PickupCancelResponse& answer);
+// another code is an entry with the carrier's code and description, followed
+// by transport::kMayHaveActed when the answer's HTTP `status` is 5xx (which
+// says nothing of whether the cancellation was made).
+shipping::PickupCancelResponse MapPickupCancelResponse(const PickupCancelResponse& answer, int64_t status);
 
 inline constexpr std::string_view kNoPRN = "the answer holds no pickup request number";
 inline constexpr std::string_view kNoCancelStatus = "the answer holds no cancellation status";
