@@ -535,7 +535,9 @@ TEST_F(StampsEndToEnd, PurchasePostage) {
         entries.push_back({Str(e["description"]), Str(e["type"])});
       }
     EXPECT_EQ(entries, c.entries);
-    if (c.entries.empty()) EXPECT_TRUE(Data(d)["errors"].IsNull());
+    if (c.entries.empty()) {
+      EXPECT_TRUE(Data(d)["errors"].IsNull());
+    }
     ASSERT_EQ(Txns(d).Size(), 2u);
     EXPECT_EQ(Txns(d)[0]["duration"].GetInt64(), 0);
     EXPECT_GT(Txns(d)[1]["duration"].GetInt64(), 0);
