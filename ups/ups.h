@@ -191,9 +191,9 @@ struct XAVResponse {
   static std::optional<XAVResponse> Decode(const xml::Node& root, std::string* error);
 };
 
-// VoidShipmentResponse (Void v1.1): SummaryResult/Status.
+// VoidShipmentResponse (Void v1.1): SummaryResult/Status (an absent status
+// reads as an empty code).
 struct VoidShipmentResponse {
-  bool HasStatus = false;
   std::string StatusCode;
   std::string StatusDescription;
 

@@ -11,7 +11,6 @@ std::optional<VoidShipmentResponse> VoidShipmentResponse::Decode(const xml::Node
   if (!CheckRoot(root, "VoidShipmentResponse", kVoidNS, error)) return std::nullopt;
   VoidShipmentResponse r;
   xml::Node status = root.Path("SummaryResult/Status");
-  r.HasStatus = status.exists();
   r.StatusCode = status.Text("Code");
   r.StatusDescription = status.Text("Description");
   return r;
@@ -28,7 +27,7 @@ shipping::VoidShipment MapVoidResponse(const VoidShipmentResponse& answer) {
   shipping::VoidShipment out;
   // Without a summary status code (no status, or one whose code is absent or
   // blank) nobody can tell whether the shipment was voided.
-  if (!answer.HasStatus || Trim(answer.StatusCode).empty())
+  if (Trim(answer.StatusCode).empty())
     out.Errors.push_back(ErrorEntry(transport::MayHaveActed(kNoVoidStatus)));
   out.StatusCode = answer.StatusCode;
   out.Status = answer.StatusDescription;

@@ -20,10 +20,11 @@ std::optional<FreightRateResponse> FreightRateResponse::Decode(const xml::Node& 
   for (const xml::Node& rate : root.Children("Rate")) {
     RateFactor f;
     f.TypeCode = rate.Text("Type/Code");
-    auto v = ReadAmount(rate.Path("Factor/Value"), error);
+    const xml::Node factor = rate.Path("Factor/Value");
+    auto v = ReadAmount(factor, error);
     if (!v) return std::nullopt;
     f.Value = *v;
-    f.HasValue = HasNumberText(rate.Path("Factor/Value"));
+    f.HasValue = HasNumberText(factor);
     f.UnitCode = rate.Text("Factor/UnitOfMeasurement/Code");
     r.Rates.push_back(std::move(f));
   }

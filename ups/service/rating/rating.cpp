@@ -33,9 +33,10 @@ std::optional<RateResponse> RateResponse::Decode(const xml::Node& root, std::str
       NegotiatedRateCharges nrc;
       if (!ReadCharge(neg.Child("TotalCharge"), &nrc.TotalCharge, error)) return std::nullopt;
       for (const xml::Node& t : neg.Children("TaxCharges")) {
-        auto v = ReadAmount(t.Child("MonetaryValue"), error);
+        const xml::Node value = t.Child("MonetaryValue");
+        auto v = ReadAmount(value, error);
         if (!v) return std::nullopt;
-        nrc.TaxCharges.push_back({t.Text("Type"), *v, HasNumberText(t.Child("MonetaryValue"))});
+        nrc.TaxCharges.push_back({t.Text("Type"), *v, HasNumberText(value)});
       }
       rs.Negotiated = std::move(nrc);
     }
