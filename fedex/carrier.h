@@ -49,9 +49,9 @@ int64_t FormatDeliveryDays(std::string_view word);
 std::string FormatDeliveryTime(std::string_view value, const helpers::ZonedTime& today);
 // The charge lines, taxes and billing weight of a detail; a surcharge or tax
 // without an amount (absent, empty or blank) stays as a line of 0 with a
-// NoChargeEntry in *errors (once per text; none when errors is null).
+// NoChargeEntry in errors (once per text).
 void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& detail,
-                    json::List<shipping::Error>* errors = nullptr);
+                    json::List<shipping::Error>& errors);
 // A rate detail is of the kind asked for: a list type (PAYOR_LIST_PACKAGE,
 // PAYOR_LIST_SHIPMENT) without "negotiated_rates", any other type with it.
 bool IsKindAsked(const rating::ShipmentRateDetail& detail, bool negotiated_rates);

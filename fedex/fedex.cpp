@@ -340,6 +340,8 @@ std::optional<double> ReadAmount(const xml::Node& n, std::string* error) {
   return v;
 }
 
+bool HasNumberText(const xml::Node& n) { return n.exists() && !Trim(n.Text()).empty(); }
+
 std::optional<int64_t> ReadCount(const xml::Node& n, std::string* error) {
   if (!n.exists()) return int64_t{0};
   const std::string text = n.Text();

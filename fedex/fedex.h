@@ -206,6 +206,9 @@ bool CheckReply(const xml::Node& root, std::string_view local_name, const Servic
 // Numbers of a reply: absent or empty read as 0; anything but a plain,
 // finite number (NaN and infinities included) fails (message in *error).
 std::optional<double> ReadAmount(const xml::Node& n, std::string* error);
+// The element is there and holds more than blanks: an empty or blank amount
+// is no amount, as an absent one.
+bool HasNumberText(const xml::Node& n);
 std::optional<int64_t> ReadCount(const xml::Node& n, std::string* error);
 // true/false (also 1/0); absent or empty read as false; other text fails.
 std::optional<bool> ReadFlag(const xml::Node& n, std::string* error);

@@ -256,14 +256,14 @@ void AddOnce(json::List<shipping::Error>& errors, shipping::Error e) {
 
 }  // namespace
 
-void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& d, json::List<shipping::Error>* errors) {
+void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& d, json::List<shipping::Error>& errors) {
   if (d.TotalDutiesAndTaxes.Present && d.TotalDutiesAndTaxes.Amount > 0)
     rate.RateDetail.push_back({d.TotalDutiesAndTaxes.Amount, d.TotalDutiesAndTaxes.Currency, "TotalDutiesAndTaxes"});
   for (const rating::Surcharge& s : d.Surcharges) {
     rate.RateDetail.push_back({s.Amount.Amount, s.Amount.Currency, s.SurchargeType});
-    if (!s.Amount.HasAmount && errors)
-      AddOnce(*errors, LineWithoutAmount("surcharge", s.SurchargeType, rate.ServiceCode, "Surcharges/Amount",
-                                         "its rate_detail amount"));
+    if (!s.Amount.HasAmount)
+      AddOnce(errors, LineWithoutAmount("surcharge", s.SurchargeType, rate.ServiceCode, "Surcharges/Amount",
+                                        "its rate_detail amount"));
   }
   if (d.TotalBillingWeight.Present && d.TotalBillingWeight.Value > 0) rate.BillingWeight = d.TotalBillingWeight.Value;
   if (d.TotalBaseCharge.Present && d.TotalBaseCharge.Amount > 0)
@@ -275,8 +275,8 @@ void SetRateDetails(shipping::Rate& rate, const rating::ShipmentRateDetail& d, j
     tax.Type = t.TaxType;
     tax.Desc = t.Description;
     rate.Taxes.push_back(std::move(tax));
-    if (!t.Amount.HasAmount && errors)
-      AddOnce(*errors, LineWithoutAmount("tax", t.TaxType, rate.ServiceCode, "Taxes/Amount", "its taxes amount"));
+    if (!t.Amount.HasAmount)
+      AddOnce(errors, LineWithoutAmount("tax", t.TaxType, rate.ServiceCode, "Taxes/Amount", "its taxes amount"));
   }
 }
 
@@ -332,7 +332,7 @@ shipping::Rates MapRateReply(const rating::RateReply& reply, bool negotiated_rat
         if (int64_t days = FormatDeliveryDays(d.TransitTime); days > 0) rate.EstDeliveryDays = days;
       }
       if (commit_days > 0) rate.EstDeliveryDays = commit_days;
-      SetRateDetails(rate, srd, &out.Errors);
+      SetRateDetails(rate, srd, out.Errors);
       out.Rates.push_back(std::move(rate));
     }
   }

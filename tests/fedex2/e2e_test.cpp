@@ -170,9 +170,12 @@ TEST_F(FedexEndToEnd, LaterPackageFailureKeepsBookedLabels) {
       {"stalled carrier", {.Status = 200, .Headers = kXml, .Body = {}, .Mode = mock::Fault::kNoAnswer}, 500,
        "no answer from the carrier for 1 s"},
   };
-  mock::ScopedEnv idle("ZV_CARRIER_IDLE_TIMEOUT", "1");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Only the stalled carrier waits out a short idle limit; the answers of
+    // the other rows keep the default one, however busy the machine.
+    mock::ScopedEnv idle;
+    if (c.second.Mode == mock::Fault::kNoAnswer) idle.Set("ZV_CARRIER_IDLE_TIMEOUT", "1");
     mock::MockCarrier fresh;
     auto scope = mock::PointCarrier(fresh, "fedex");
     fresh.Enqueue(200, PackageAnswer("T1"), kXml);

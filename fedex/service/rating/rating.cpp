@@ -19,7 +19,7 @@ Money ReadMoney(const xml::Node& n, std::string* unreadable) {
   out.Currency = n.Text("Currency");
   const xml::Node amount = n.Child("Amount");
   out.Amount = Lenient(amount, unreadable);
-  out.HasAmount = amount.exists() && !Trim(amount.Text()).empty();
+  out.HasAmount = HasNumberText(amount);
   return out;
 }
 

@@ -417,7 +417,7 @@ std::optional<ProcessShipmentReply> ProcessShipmentReply::Decode(const xml::Node
     // An empty or blank amount is no charge, as an absent one, not an
     // unreadable number.
     const xml::Node charge = rd.Path("TotalNetFedExCharge/Amount");
-    if (charge && !Trim(charge.Text()).empty()) {
+    if (HasNumberText(charge)) {
       const size_t before = r.Unreadable.size();
       d.TotalNetFedExCharge = Lenient(charge, r.Unreadable);
       d.HasCharge = r.Unreadable.size() == before;
