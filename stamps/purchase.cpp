@@ -19,11 +19,12 @@ std::optional<PurchasePostageResponse> PurchasePostageResponse::Decode(const xml
   PurchasePostageResponse out;
   out.PurchaseStatus = root.Text("PurchaseStatus");
   out.RejectionReason = root.Text("RejectionReason");
-  out.HasAvailablePostage = root.Path("PostageBalance/AvailablePostage").exists();
-  AnswerReader balance;
-  const double available = balance.Decimal(root, "PostageBalance/AvailablePostage");
-  out.BalanceRead = out.HasAvailablePostage && balance.ok();
-  if (out.BalanceRead) out.AvailablePostage = available;
+  const xml::Node balance = root.Path("PostageBalance/AvailablePostage");
+  out.HasAvailablePostage = balance.exists();
+  if (auto available = xml::ReadDecimal(balance, nullptr); available && out.HasAvailablePostage) {
+    out.AvailablePostage = *available;
+    out.BalanceRead = true;
+  }
   return out;
 }
 
@@ -82,8 +83,7 @@ shipping::OpResult Carrier::PurchasePostage() {
   }
   // The status alone decides the purchase; a balance that did not read, or
   // none beside a purchase, is said rather than shown as an empty account.
-  const bool balance_unread = answer.HasAvailablePostage && !answer.BalanceRead;
-  if (!call.Empty && (balance_unread || (out.PostagePurchased && !answer.HasAvailablePostage)))
+  if (answer.HasAvailablePostage ? !answer.BalanceRead : out.PostagePurchased)
     out.Errors.push_back(PurchaseBalanceNotRead());
   return finish();
 }

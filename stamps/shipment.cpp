@@ -47,7 +47,6 @@ bool SendsCustoms(const shipping::Params& p) { return p.ToCountry != p.ShipCount
 // 64-bit range have none (and cutting them to an integer is undefined).
 bool QuantityFits(double q) { return helpers::FitsWholeCount(q); }
 
-
 void AppendCustoms(xml::Element& req, const shipping::Params& p) {
   if (!SendsCustoms(p)) return;
   xml::Element& customs = req.Child("Customs");

@@ -27,10 +27,9 @@ domestic::TrackFieldRequest BuildTrackFieldRequest(const shipping::Params& p) {
 }
 
 shipping::TrackResponse MapTrackResponse(const domestic::TrackResponse& answer, const USPSError& answer_error) {
-  // A document of another kind tracks nothing: what it holds is not read.
+  // A document of another kind tracks nothing (the reader leaves it unread).
   const bool foreign = !answer.Root.empty() && answer.Root != "TrackResponse" && answer.Root != "Error";
-  const domestic::TrackInfo none;
-  const domestic::TrackInfo& info = foreign ? none : answer.TrackInfo;
+  const domestic::TrackInfo& info = answer.TrackInfo;
   shipping::TrackResponse out;
   out.ShipmentId = info.ID;
   out.Destination.City = info.DestinationCity;

@@ -593,10 +593,16 @@ TEST(TrackAnswer, AnswersThatTrackNothingSayWhy) {
       {"<AddressValidateResponse><TrackInfo ID=\"9400\"><TrackSummary><Event>Delivered</Event></TrackSummary>"
        "<TrackDetail><Event>Out</Event></TrackDetail></TrackInfo></AddressValidateResponse>",
        "the answer's document element is <AddressValidateResponse>, not <TrackResponse>"},
+      // Nothing in it is read, so nothing in it fails to read either.
+      {"<AddressValidateResponse><TrackInfo ID=\"9400\"><ServiceTypeCode>x</ServiceTypeCode></TrackInfo>"
+       "</AddressValidateResponse>",
+       "the answer's document element is <AddressValidateResponse>, not <TrackResponse>"},
   };
   for (const auto& [body, entry] : cases) {
     SCOPED_TRACE(body);
-    auto t = Tracked(body);
+    std::string unread;
+    auto t = Tracked(body, &unread);
+    EXPECT_EQ(unread, "");
     ASSERT_EQ(t.Errors.size(), 1u);
     EXPECT_EQ(t.Errors[0].Code, "");
     EXPECT_EQ(t.Errors[0].Description, entry);

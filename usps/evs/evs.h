@@ -25,28 +25,23 @@ namespace zv::usps::evs {
 // ZV_USPS_TEST_HOST), and from there to the carrier's public https hosts.
 std::string EVSEndpointAddress(Endpoint endpoint);
 
-// The error readers: the carrier's error document, and errors nested in the
-// answer, as entries of type "Error"; with a 5xx `status` the last one says
-// the carrier may have acted (usps::AddRefusals).
-void AddErrors(std::string_view body, int64_t status, shipping::Shipment& into);
-void AddCErrors(std::string_view body, int64_t status, shipping::VoidShipment& into);
-
 // Domestic label. `now` gives ShipDate (its local date as MM/DD/YYYY).
 std::string ShipDate(const helpers::ZonedTime& now);
 evs::Request BuildEVSRequest(const shipping::Params& p, const helpers::ZonedTime& now);
-// The shipment of an answer: the error entries; the label when the answer
-// is an "eVSResponse" (also when only a price cannot be read, which then
-// makes the charges 0 with an entry); an answer that cannot be read and
-// holds no carrier error gives an entry with the reader's message followed
-// by transport::kMayHaveActed. The charges are Postage plus the Price of
-// every extra service, to the cent; without a Postage, or with an extra
-// service without its Price, they are 0 with shipping::NoChargeEntry. An
-// answer without ExtraServices bought none.
+// The shipment of an answer with HTTP `status`: the carrier's refusals
+// (usps::AddRefusals); the label when the answer is an "eVSResponse" (also
+// when only a price cannot be read, which then makes the charges 0 with an
+// entry); an answer that cannot be read and holds no carrier error gives an
+// entry with the reader's message followed by transport::kMayHaveActed. The
+// charges are Postage plus the Price of every extra service, to the cent;
+// without a Postage, or with an extra service without its Price, they are 0
+// with shipping::NoChargeEntry. An answer without ExtraServices bought none.
 shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_type, int64_t status = 200);
 
-// Cancellation. status_code is the carrier's Status, status its Reason. An
-// answer without a Status (or with a blank one) confirms nothing: the entry
-// kNotConfirmed, followed by transport::kMayHaveActed.
+// Cancellation. The carrier's refusals as for the label; status_code is the
+// carrier's Status, status its Reason. An answer without a Status (or with a
+// blank one) confirms nothing: the entry kNotConfirmed, followed by
+// transport::kMayHaveActed.
 CancelRequest BuildCancelRequest(const shipping::Params& p);
 shipping::VoidShipment MapCancelResponse(std::string_view body, int64_t status = 200);
 inline constexpr std::string_view kNotConfirmed = "the cancellation was not confirmed";

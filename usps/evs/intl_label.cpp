@@ -20,11 +20,10 @@ bool FillIntl(const shipping::Params& p, international::EVSIntlLabelFields& r) {
   return true;
 }
 
-
 std::pair<shipping::Shipment, std::optional<std::string>> ProcessIntl(std::string_view body,
                                                                       std::string_view image_type, int64_t status) {
   shipping::Shipment s;
-  AddErrors(body, status, s);
+  AddRefusals(body, status, s.Errors);
   std::string why;
   auto answer = international::ParseEVSIntlResponse(body, &why);
   // The label's charges: the postage and the insurance fee, to the cent; a

@@ -25,14 +25,6 @@ std::string EVSEndpointAddress(Endpoint endpoint) {
   return transport::EndpointURL("usps-evs", staging, kEVSDefaultURL);
 }
 
-void AddErrors(std::string_view body, int64_t status, shipping::Shipment& into) {
-  AddRefusals(body, status, into.Errors);
-}
-
-void AddCErrors(std::string_view body, int64_t status, shipping::VoidShipment& into) {
-  AddRefusals(body, status, into.Errors);
-}
-
 std::string ShipDate(const helpers::ZonedTime& now) {
   using namespace std::chrono;
   year_month_day ymd{floor<days>(now.time + now.offset)};
@@ -94,7 +86,7 @@ evs::Request BuildEVSRequest(const shipping::Params& p, const helpers::ZonedTime
 
 shipping::Shipment MapEVSResponse(std::string_view body, std::string_view image_type, int64_t status) {
   shipping::Shipment s;
-  AddErrors(body, status, s);
+  AddRefusals(body, status, s.Errors);
   std::string why;
   evs::Response answer = ParseResponse(body, &why);
   // The label's charges: the postage and every extra service's price, to

@@ -7,7 +7,7 @@ CancelRequest BuildCancelRequest(const shipping::Params& p) { return {p.Username
 
 shipping::VoidShipment MapCancelResponse(std::string_view body, int64_t status) {
   shipping::VoidShipment v;
-  AddCErrors(body, status, v);
+  AddRefusals(body, status, v.Errors);
   std::string why;
   auto answer = ParseCancelResponse(body, &why);
   if (!answer) {

@@ -1,6 +1,5 @@
 #include "usps/service/labels_common.h"
 
-#include <cmath>
 #include <utility>
 
 #include "helpers/helpers.h"
@@ -163,7 +162,6 @@ shipping::Error AnswerFailure(const shipping::List<shipping::Error>& errors, std
   if (!errors.empty()) return ReadFailure(std::string(why));
   return UnconfirmedFailure(why);
 }
-
 
 bool AddReadLabel(const LabelAnswer& answer, const std::string& why, std::string_view image_type,
                   shipping::Shipment& into) {

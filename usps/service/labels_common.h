@@ -110,5 +110,4 @@ bool AddReadLabel(const LabelAnswer& answer, const std::string& why, std::string
 // transport::kMayHaveActed.
 shipping::Error AnswerFailure(const shipping::List<shipping::Error>& errors, std::string_view why);
 
-
 }  // namespace zv::usps

@@ -32,6 +32,8 @@ TrackResponse ParseTrackResponse(std::string_view body, std::string* error) {
   auto doc = ParseAnswer(body, error);
   if (!doc) return out;
   out.Root = doc->Root().Name();
+  // A document of another kind tracks nothing: what it holds is not read.
+  if (out.Root != "TrackResponse") return out;
   xml::Node info = doc->Root().Child("TrackInfo");
   if (!info) return out;
   out.HasTrackInfo = true;

@@ -50,9 +50,10 @@ struct TrackResponse {
   domestic::TrackInfo TrackInfo;  // the first <TrackInfo>
 };
 
-// Reads a TrackV2 answer (any document element), in document order. On a
-// failure (text that is not XML, a ServiceTypeCode that is not a plain
-// integer) *error is set and the record holds what was read before it.
+// Reads a TrackV2 answer in document order: the document element's name
+// and, only when it is a TrackResponse, its first TrackInfo. On a failure
+// (text that is not XML, a ServiceTypeCode that is not a plain integer)
+// *error is set and the record holds what was read before it.
 TrackResponse ParseTrackResponse(std::string_view body, std::string* error);
 
 }  // namespace zv::usps::domestic
