@@ -516,15 +516,18 @@ std::optional<shipping::Shipment> ParseShipmentAnswer(const xml::Document& doc,
   pkg.TrackingNumber = awb;
   pkg.LabelFormat = root.Text("LabelImage/OutputFormat");
   pkg.Label = root.Text("LabelImage/OutputImage");
-  // A booked shipment without its label, or an answer that books nothing
-  // and says nothing, must not pass for a finished shipment.
-  if (!awb.empty() && pkg.Label.empty())
-    out.Errors.push_back({"", "the carrier booked air waybill " + awb + " but sent no label", "Error"});
-  if (awb.empty() && out.Errors.empty())
-    out.Errors.push_back({"", transport::MayHaveActed("the answer holds no air waybill number"), "Error"});
-  else if (awb.empty())
-    out.Errors.back().Description = transport::RefusalFailure(out.Errors.back().Description, status);
-  if (!awb.empty()) {
+  if (awb.empty()) {
+    // An answer that books nothing and says nothing must not pass for a
+    // finished shipment; the carrier's refusal under a 5xx status leaves the
+    // booking open.
+    if (out.Errors.empty())
+      out.Errors.push_back({"", transport::MayHaveActed("the answer holds no air waybill number"), "Error"});
+    else
+      out.Errors.back().Description = transport::RefusalFailure(out.Errors.back().Description, status);
+  } else {
+    // Nor may a booked shipment without its label.
+    if (pkg.Label.empty())
+      out.Errors.push_back({"", "the carrier booked air waybill " + awb + " but sent no label", "Error"});
     // The reader takes an absent number for 0: only a present one is read.
     const xml::Node charge = root.Child("ShippingCharge");
     if (auto amount = charge ? xml::ReadDecimal(charge) : std::nullopt)

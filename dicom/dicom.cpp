@@ -298,8 +298,7 @@ shipping::Shipment ParseShipmentResponse(std::string_view body, int64_t status) 
   } fields[] = {{"id", "id", true, {}}, {"trackingnumber", "trackingNumber", true, {}}, {"label", "label", false, {}}};
   if (decoded && d.IsObject()) {
     for (auto m = d.MemberBegin(); m != d.MemberEnd(); ++m) {
-      std::string key(m->name.GetString(), m->name.GetStringLength());
-      for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string key = helpers::ToLower(std::string_view(m->name.GetString(), m->name.GetStringLength()));
       for (Field& f : fields) {
         if (key != f.key) continue;
         if (auto why = ReadText(m->value, f.digits, f.text)) {
