@@ -132,10 +132,11 @@ class SOAPClient {
 
   // The envelope last written, credentials masked ("" before any call).
   const std::string& LastRequest() const { return last_request_; }
-  // The last answer body that was not empty (or the part that arrived of
-  // an answer cut off).
+  // The last answer body that was not empty; after a failed exchange, the
+  // part of its answer that arrived ("" when none did).
   const std::string& LastResponse() const { return last_response_; }
-  // The HTTP status of the last answer (0 when none arrived).
+  // The HTTP status of the last call's answer (0 when the exchange failed,
+  // a cut-off answer too).
   int64_t LastStatus() const { return last_status_; }
   // The last exchange as recorded: LastRequest, LastResponse, url, status 0
   // (not examined) and the time the call took.

@@ -281,15 +281,18 @@ TEST_F(Http, TheExplorerFormTakesRequestsUpTo1MiB) {
   EXPECT_EQ(post(form("nosuch-form-whole", 1u << 20)).status, 200);
   EXPECT_EQ(post(form("nosuch-form-escaped", 1u << 20, true)).status, 200);
 
-  // One byte more is refused once decoded, and a longer body before it is read.
+  // One byte more is refused once decoded, and a longer body before it is
+  // read. The longer bodies pass 3 MiB + 4 KiB by their "request=" alone:
+  // the server drains all of them after its answer, so the client reads it
+  // on a connection that is closed, never reset.
   for (const std::string& body : {form("nosuch-form-decoded", (1u << 20) + 1),
-                                  form("nosuch-form-declared", (3u << 20) + 4096, true)}) {
+                                  form("nosuch-form-declared", (3u << 20) + 4096)}) {
     HttpAnswer refused = post(body);
     EXPECT_EQ(refused.status, 413);
     EXPECT_NE(refused.body.find("up to 1 MiB (1048576 bytes)"), std::string::npos) << refused.body;
   }
 
-  const std::string chunked = form("nosuch-form-chunked", (3u << 20) + 4096, true);
+  const std::string chunked = form("nosuch-form-chunked", (3u << 20) + 4096);
   char size[16];
   std::snprintf(size, sizeof size, "%zx", chunked.size());
   const std::string answer = RawExchange(
